@@ -1,0 +1,41 @@
+# Shared by scripts/run and scripts/test: installs what the build needs and builds.
+# shellcheck shell=bash
+
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Everything the program, its tests and its benchmarks need, from Debian 12's archive.
+required_packages=(
+    cmake ninja-build g++ pkg-config
+    libwxgtk3.2-dev libwxgtk-webview3.2-dev libcurl4-openssl-dev libpcre2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+    xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+install_missing_packages() {
+    local missing=() package
+    for package in "${required_packages[@]}" "$@"; do
+        if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build BUILD_DIR [extra cmake arguments...]
+configure_and_build() {
+    local build_dir=$1
+    shift
+    cmake -S "$project_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$build_dir"
+}

@@ -1,0 +1,6 @@
+#include "platform/http_client.h"
+
+Bytes HttpGet(const Text&)
+{
+    return {};
+}

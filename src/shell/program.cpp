@@ -1,0 +1,8 @@
+#include "shell/program.h"
+
+#include <cstdlib>
+
+void StartProgram()
+{
+    std::exit(0);
+}
