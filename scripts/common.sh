@@ -9,6 +9,7 @@ required_packages=(
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libcurl4-openssl-dev libpcre2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
+    librsvg2-bin
 )
 
 as_root() {
