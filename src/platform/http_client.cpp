@@ -1,6 +1,336 @@
 #include "platform/http_client.h"
 
-Bytes HttpGet(const Text&)
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <curl/curl.h>
+
+namespace {
+
+constexpr const char* UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+// An address as it goes on the wire: libcurl gets the origin, and the target goes into the request line
+// untouched, because libcurl would re-encode a path given as part of its URL.
+struct WireAddress
 {
+    std::string scheme;    // "http" or "https"
+    std::string authority; // host and optional port, as written
+    std::string target;    // path and query up to the first '#', beginning with '/'
+};
+
+// The parts of an address or of a redirect's Location, before they are checked (RFC 3986, section 3).
+struct Reference
+{
+    std::optional<std::string> scheme; // lower case
+    std::optional<std::string> authority;
+    std::string path;
+    std::optional<std::string> query;
+};
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
+    return lower;
+}
+
+bool IsSchemeCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+Reference ParseReference(std::string_view text)
+{
+    Reference reference;
+    text = text.substr(0, text.find('#'));
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+        std::all_of(text.begin(), text.begin() + colon, IsSchemeCharacter)) {
+        reference.scheme = LowerAscii(text.substr(0, colon));
+        text.remove_prefix(colon + 1);
+    }
+    if (text.starts_with("//")) {
+        text.remove_prefix(2);
+        const std::size_t end = std::min(text.find_first_of("/?"), text.size());
+        reference.authority = std::string(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    if (const std::size_t question = text.find('?'); question != std::string_view::npos) {
+        reference.query = std::string(text.substr(question + 1));
+        text = text.substr(0, question);
+    }
+    reference.path = std::string(text);
+    return reference;
+}
+
+// Only ASCII that cannot end the host or start a header goes to libcurl; '@' is refused because credentials
+// would add an Authorization header, and non-ASCII because the program's texts are not UTF-8 host names.
+bool IsAcceptableAuthority(std::string_view authority)
+{
+    if (authority.empty()) {
+        return false;
+    }
+    for (const char c : authority) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '@') {
+            return false;
+        }
+    }
+    std::string_view port;
+    if (authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || close == 1) {
+            return false;
+        }
+        std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') {
+            return false;
+        }
+        port = rest.empty() ? rest : rest.substr(1);
+    } else {
+        const std::size_t colon = authority.find(':');
+        if (colon == 0) {
+            return false;
+        }
+        port = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+    }
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    return port.empty() || (std::stoi(std::string(port)) >= 1 && std::stoi(std::string(port)) <= 65535);
+}
+
+// Control bytes are refused anywhere: sent raw in the request line, CR and LF would inject headers.
+std::optional<WireAddress> ToWireAddress(std::string_view address)
+{
+    if (std::any_of(address.begin(), address.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
+        return std::nullopt;
+    }
+    const Reference reference = ParseReference(address);
+    if (!reference.scheme || (*reference.scheme != "http" && *reference.scheme != "https") || !reference.authority ||
+        !IsAcceptableAuthority(*reference.authority)) {
+        return std::nullopt;
+    }
+    WireAddress wire{*reference.scheme, *reference.authority, reference.path.empty() ? "/" : reference.path};
+    if (reference.query) {
+        wire.target += '?' + *reference.query;
+    }
+    return wire;
+}
+
+// RFC 3986, section 5.2.4.
+std::string RemoveDotSegments(std::string_view input)
+{
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./")) {
+            input.remove_prefix(2);
+        } else if (input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../") || input == "/..") {
+            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+            const std::size_t slash = output.rfind('/');
+            output.erase(slash == std::string::npos ? 0 : slash);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            const std::size_t next = input.find('/', 1);
+            const std::size_t length = next == std::string_view::npos ? input.size() : next;
+            output += input.substr(0, length);
+            input.remove_prefix(length);
+        }
+    }
+    return output;
+}
+
+// RFC 3986, section 5.2.2, with the fragment dropped since it is never sent.
+std::string ResolveReference(const WireAddress& base, std::string_view location)
+{
+    const Reference reference = ParseReference(location);
+    const Reference current = ParseReference(base.scheme + "://" + base.authority + base.target);
+    Reference target;
+    if (reference.scheme) {
+        target = reference;
+        target.path = RemoveDotSegments(reference.path);
+    } else if (reference.authority) {
+        target = reference;
+        target.scheme = current.scheme;
+        target.path = RemoveDotSegments(reference.path);
+    } else {
+        target.scheme = current.scheme;
+        target.authority = current.authority;
+        if (reference.path.empty()) {
+            target.path = current.path;
+            target.query = reference.query ? reference.query : current.query;
+        } else {
+            if (reference.path.front() == '/') {
+                target.path = RemoveDotSegments(reference.path);
+            } else {
+                const std::size_t slash = current.path.rfind('/');
+                const std::string directory =
+                    slash == std::string::npos ? std::string("/") : current.path.substr(0, slash + 1);
+                target.path = RemoveDotSegments(directory + reference.path);
+            }
+            target.query = reference.query;
+        }
+    }
+    std::string resolved = target.scheme.value_or("") + ":";
+    if (target.authority) {
+        resolved += "//" + *target.authority;
+    }
+    resolved += target.path;
+    if (target.query) {
+        resolved += '?' + *target.query;
+    }
+    return resolved;
+}
+
+bool IsRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string_view TrimWhitespace(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// What one hop of a get collects from libcurl's callbacks.
+struct Exchange
+{
+    CURL* handle = nullptr;
+    std::size_t maxBodySize = 0;
+    Bytes body;
+    std::string location;
+    bool redirect = false;
+};
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        // A new status line: an interim response's headers are not the final one's.
+        exchange.location.clear();
+        exchange.redirect = false;
+    } else if (TrimWhitespace(line).empty()) {
+        long status = 0;
+        curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+        exchange.redirect = IsRedirectStatus(status) && !exchange.location.empty();
+        // A redirect's body is never used: stop the transfer rather than read it.
+        return exchange.redirect ? 0 : length;
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        if (LowerAscii(TrimWhitespace(line.substr(0, colon))) == "location" && exchange.location.empty()) {
+            exchange.location = std::string(TrimWhitespace(line.substr(colon + 1)));
+        }
+    }
+    return length;
+}
+
+std::size_t OnBodyData(char* data, std::size_t size, std::size_t count, void* context)
+{
+    auto& exchange = *static_cast<Exchange*>(context);
+    const std::size_t length = size * count;
+    const std::size_t room = exchange.maxBodySize - exchange.body.size();
+    exchange.body.append(data, std::min(length, room));
+    // Returning less than was handed over ends the transfer with what has been kept.
+    return length <= room ? length : 0;
+}
+
+bool InitialiseCurl()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
+} // namespace
+
+Bytes HttpGet(const Text& address)
+{
+    return HttpGet(address, HttpClientLimits{});
+}
+
+Bytes HttpGet(const Text& address, const HttpClientLimits& limits)
+{
+    if (address.Empty()) {
+        return {};
+    }
+    std::optional<WireAddress> wire = ToWireAddress(address.View());
+    if (!wire || !InitialiseCurl()) {
+        return {};
+    }
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Accept: */*"),
+                                                                              curl_slist_free_all);
+    if (!handle || !headers) {
+        return {};
+    }
+    CURL* curl = handle.get();
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An empty proxy also overrides the proxy environment variables: the program sets no proxy of its own.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyData);
+
+    // libcurl's own redirect following would send the first request target again, so hops are made here,
+    // each checked like the address the program gave.
+    const auto deadline = std::chrono::steady_clock::now() + limits.totalTimeout;
+    for (int hop = 0; hop <= limits.maxRedirects; ++hop) {
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (remaining.count() <= 0) {
+            return {};
+        }
+        Exchange exchange;
+        exchange.handle = curl;
+        exchange.maxBodySize = limits.maxBodySize;
+        const std::string origin = wire->scheme + "://" + wire->authority + "/";
+        curl_easy_setopt(curl, CURLOPT_URL, origin.c_str());
+        curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, wire->target.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+        curl_easy_perform(curl);
+        if (!exchange.redirect) {
+            // Whatever arrived is the result, complete or not.
+            return std::move(exchange.body);
+        }
+        wire = ToWireAddress(ResolveReference(*wire, exchange.location));
+        if (!wire) {
+            return {};
+        }
+    }
     return {};
 }
