@@ -26,3 +26,13 @@ Text TextFromUtf8(std::string_view utf8);
 
 // The program's Text as UTF-8, for the toolkit and the console; invalid bytes become U+FFFD.
 std::string TextToUtf8(const Text& text);
+
+// UTF-16 in the machine's byte order, as the regular-expression object takes and gives texts. Input is
+// read in units of its own kind: a byte that is not valid in the source, or a lone surrogate, becomes
+// one U+FFFD and the conversion goes on. Gives nullopt when the converter cannot be opened.
+std::optional<std::u16string> ConvertToUtf16(std::string_view input, const char* from);
+std::optional<Bytes> ConvertFromUtf16(std::u16string_view units, const char* to);
+
+// Shorthands for the program's Text: GB18030 to UTF-16 and back, substituting as above.
+std::u16string Gb18030ToUtf16(std::string_view gb18030);
+Text Utf16ToGb18030(std::u16string_view utf16);
