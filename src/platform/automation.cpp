@@ -1,0 +1,107 @@
+#include "platform/automation.h"
+
+#include "platform/component_runtime.h"
+#include "platform/script_regexp.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+struct ClassEntry
+{
+    std::string_view progId;
+    ObjectRef (*make)();
+};
+
+constexpr std::array classes{
+    ClassEntry{"VBScript.RegExp", &CreateScriptRegExp},
+};
+
+} // namespace
+
+std::optional<bool> Variant::AsBool() const
+{
+    if (const bool* value = std::get_if<bool>(&value_))
+        return *value;
+    if (const double* value = std::get_if<double>(&value_))
+        return *value != 0;
+    return std::nullopt;
+}
+
+std::optional<double> Variant::AsNumber() const
+{
+    if (const double* value = std::get_if<double>(&value_))
+        return *value;
+    if (const bool* value = std::get_if<bool>(&value_))
+        return *value ? -1.0 : 0.0;
+    return std::nullopt;
+}
+
+std::optional<std::u16string> Variant::TakeText()
+{
+    if (std::u16string* value = std::get_if<std::u16string>(&value_))
+        return std::move(*value);
+    return std::nullopt;
+}
+
+ObjectRef Variant::AsObject() const
+{
+    const ObjectRef* value = std::get_if<ObjectRef>(&value_);
+    return value ? *value : nullptr;
+}
+
+std::optional<Variant> AutomationObject::Get(std::string_view member, std::span<const Variant> args) noexcept
+{
+    try {
+        return DoGet(member, args);
+    } catch (...) { // out of memory inside the object: the call fails, the caller goes on
+        return std::nullopt;
+    }
+}
+
+bool AutomationObject::Put(std::string_view member, const Variant& value) noexcept
+{
+    try {
+        return DoPut(member, value);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<Variant> AutomationObject::Call(std::string_view member, std::vector<Variant> args) noexcept
+{
+    try {
+        return DoCall(member, args);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool AutomationObject::SameName(std::string_view member, std::string_view name)
+{
+    return EqualIgnoringAsciiCase(member, name);
+}
+
+ObjectRef CreateAutomationObject(std::string_view progId) noexcept
+{
+    if (!IsComponentRuntimeInitialized())
+        return nullptr;
+    for (const ClassEntry& entry : classes) {
+        if (!EqualIgnoringAsciiCase(progId, entry.progId))
+            continue;
+        try {
+            return entry.make();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
