@@ -1,0 +1,191 @@
+#include "pages.h"
+
+#include "catalogue.h"
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Every text that reaches a page goes through here, the search term most of all.
+std::string Escape(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string Page(const std::string& title, const std::string& body)
+{
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escape(title) +
+           "</title>\n</head>\n<body>\n" + body + "</body>\n</html>\n";
+}
+
+std::string ShowPageAddress(const SiteHosts& hosts, const SampleShow& show)
+{
+    return "http://" + hosts.site + "/show_page/id_" + show.key + ".html";
+}
+
+std::string DetailPageAddress(const SiteHosts& hosts, const SampleShow& show)
+{
+    return "http://" + hosts.site + "/show_detail/id_" + show.key + ".html";
+}
+
+std::string PlayerAddress(const SiteHosts& hosts, const std::string& id)
+{
+    return "http://" + hosts.player + "/player.php/sid/" + id + "/v.swf";
+}
+
+// The lines below carry the markers that the player looks for; their tabs and spaces are part of them.
+
+std::string ShowLinkLine(const SiteHosts& hosts, const SampleShow& show)
+{
+    return "\t\t\t    <li><a href='" + ShowPageAddress(hosts, show) + "' site='youku' _log_cate=\"search_result\">" +
+           Escape(show.title) + "</a></li>\n";
+}
+
+std::string DetailLinkLine(const SiteHosts& hosts, const SampleShow& show)
+{
+    return "<div class=\"extend\"><a href=\"" + DetailPageAddress(hosts, show) +
+           "\" target=\"_blank\">详情</a></div>\n";
+}
+
+std::string EpisodeLine(const SiteHosts& hosts, const SampleEpisode& episode, int position)
+{
+    return "\t\t\t<li><a href=\"http://" + hosts.videoSite + "/v_show/id_" + episode.id + ".html\" title=\"" +
+           Escape(episode.title) + "\" charset=\"411-1-" + std::to_string(position) + "\">" + Escape(episode.title) +
+           "</a></li>\n";
+}
+
+} // namespace
+
+std::string DecodeSearchTerm(std::string_view encoded)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const int high = encoded[i] == '%' && i + 1 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+        if (high < 0) {
+            decoded += encoded[i];
+            continue;
+        }
+        const int low = i + 2 < encoded.size() ? HexValue(encoded[i + 2]) : -1;
+        decoded += static_cast<char>(low < 0 ? high : high * 16 + low);
+        i += low < 0 ? 1 : 2;
+    }
+    return decoded;
+}
+
+std::string SearchPage(const SiteHosts& hosts, const std::string& term)
+{
+    // The navigation list is indented differently from the results, so that only results are taken.
+    std::string body = "<div class=\"nav\">\n\t\t<ul>\n\t\t<li><a href='http://" + hosts.site +
+                       "/'>首页</a></li>\n\t\t</ul>\n</div>\n<div class=\"result\">\n\t\t<ul class=\"shows\">\n";
+    const std::vector<const SampleShow*> shows = ShowsMatching(term);
+    for (const SampleShow* show : shows) {
+        body += ShowLinkLine(hosts, *show);
+    }
+    body += "\t\t</ul>\n";
+    body += shows.empty() ? "<p class=\"empty\">没有找到与“" + Escape(term) + "”相关的节目</p>\n"
+                          : "<p class=\"count\">共找到 " + std::to_string(shows.size()) + " 个节目</p>\n";
+    body += "</div>\n";
+    return Page("搜索 " + term, body);
+}
+
+std::optional<std::string> ShowPage(const SiteHosts& hosts, const std::string& key)
+{
+    const SampleShow* show = FindShow(key);
+    if (!show) {
+        return std::nullopt;
+    }
+    std::string body = "<h1>" + Escape(show->title) + "</h1>\n";
+    body += show->hasDetailLink ? DetailLinkLine(hosts, *show) : "<div class=\"extend\">详情即将发布</div>\n";
+    return Page(show->title, body);
+}
+
+std::optional<std::string> DetailPage(const SiteHosts& hosts, const std::string& key)
+{
+    const SampleShow* show = FindShow(key);
+    if (!show) {
+        return std::nullopt;
+    }
+    std::string body = "<h1>" + Escape(show->title) + " 详情</h1>\n<div class=\"episodes\">\n\t\t<ul>\n";
+    const std::vector<SampleEpisode> episodes = EpisodesOf(*show);
+    for (std::size_t i = 0; i < episodes.size(); ++i) {
+        body += EpisodeLine(hosts, episodes[i], static_cast<int>(i + 1));
+    }
+    body += "\t\t</ul>\n";
+    if (episodes.empty()) {
+        body += "<p class=\"empty\">暂无剧集</p>\n";
+    }
+    body += "</div>\n";
+    return Page(show->title, body);
+}
+
+std::optional<std::string> EpisodePage(const SiteHosts& hosts, const std::string& id)
+{
+    const SampleEpisode* episode = FindEpisode(id);
+    if (!episode) {
+        return std::nullopt;
+    }
+    return Page(episode->title, "<h1>" + Escape(episode->title) + "</h1>\n<embed src=\"" +
+                                    PlayerAddress(hosts, episode->id) +
+                                    "\" type=\"application/x-shockwave-flash\" width=\"480\" height=\"400\">\n");
+}
+
+std::optional<std::string> PlayerPage(const std::string& id)
+{
+    const SampleEpisode* episode = FindEpisode(id);
+    if (!episode) {
+        return std::nullopt;
+    }
+    return Page(episode->title, "<p class=\"playing\">正在播放：" + Escape(episode->title) + "</p>\n");
+}
+
+std::string MobileHomePage(const SiteHosts& hosts)
+{
+    std::string body = "<h1>手机视频</h1>\n";
+    for (const SampleSeries& series : SampleCatalogue()) {
+        body += "<h2>" + Escape(series.name) + "</h2>\n<ul>\n";
+        for (const SampleShow& show : series.shows) {
+            body += "<li><a href=\"" + ShowPageAddress(hosts, show) + "\">" + Escape(show.title) + "</a></li>\n";
+        }
+        body += "</ul>\n";
+    }
+    return Page("手机视频", body);
+}
+
+std::string NotFoundPage()
+{
+    return Page("页面不存在", "<p>页面不存在</p>\n");
+}

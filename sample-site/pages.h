@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The sample site's pages, in UTF-8, shaped like the video site's so that the player's markers find the
+// shows, the detail links and the episodes in them.
+
+struct SiteHosts
+{
+    std::string site;      // host[:port] of the search, show and detail pages
+    std::string videoSite; // host[:port] that detail pages write in their episode links
+    std::string player;    // host[:port] of the player addresses that episode pages embed
+};
+
+// The search term as the last segment of the search address: "%" with two hexadecimal digits is a byte,
+// "%" with one (the player writes a tab as "%9") too; anything else stands for itself.
+std::string DecodeSearchTerm(std::string_view encoded);
+
+std::string SearchPage(const SiteHosts& hosts, const std::string& term);
+// Nullopt for an unknown show key or episode identifier.
+std::optional<std::string> ShowPage(const SiteHosts& hosts, const std::string& key);
+std::optional<std::string> DetailPage(const SiteHosts& hosts, const std::string& key);
+std::optional<std::string> EpisodePage(const SiteHosts& hosts, const std::string& id);
+std::optional<std::string> PlayerPage(const std::string& id);
+std::string MobileHomePage(const SiteHosts& hosts);
+std::string NotFoundPage();
