@@ -34,6 +34,8 @@ public:
     friend Text operator+(Text left, const Text& right) { return left += right; }
     friend bool operator==(const Text&, const Text&) = default;
 
+    void swap(Text& other) noexcept { bytes_.swap(other.bytes_); }
+
 private:
     std::string bytes_;
 };

@@ -1,0 +1,95 @@
+#include "platform/browser_control.h"
+
+#include "platform/browser_address.h"
+#include "platform/wx_text.h"
+
+#include <algorithm>
+
+#include <wx/webview.h>
+
+namespace {
+
+// Page scripts cannot open dialogs in a silent browser.
+constexpr const char* SilencingScript = "window.alert = function() {};"
+                                        "window.confirm = function() { return false; };"
+                                        "window.prompt = function() { return null; };";
+
+bool IsNetworkAddress(const wxString& url)
+{
+    return url.StartsWith("http:") || url.StartsWith("https:");
+}
+
+} // namespace
+
+std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const ControlDefinition& definition)
+{
+    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
+        return nullptr;
+    const Rect& r = definition.rect;
+    wxWebView* view =
+        wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(r.left, r.top), wxSize(r.width, r.height),
+                       wxWebViewBackendDefault, 0, ToWxString(definition.name));
+    if (view == nullptr)
+        return nullptr;
+    std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
+    view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
+    browser->SetOffline(definition.browser.offline);
+    browser->SetSilent(definition.browser.silent);
+    browser->SetFontSize(definition.browser.fontSize);
+    if (!definition.browser.url.Empty())
+        browser->Navigate(definition.browser.url);
+    return browser;
+}
+
+BrowserControl::~BrowserControl()
+{
+    // The web view may outlive this object until its window is deleted.
+    view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, this);
+}
+
+wxWindow* BrowserControl::Widget() const
+{
+    return view_;
+}
+
+void BrowserControl::Navigate(const Text& address)
+{
+    view_->LoadURL(ToWxString(BrowserAddress(address)));
+}
+
+void BrowserControl::SetFontSize(int level)
+{
+    fontSize_ = std::clamp(level, 0, 4);
+    if (view_->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT))
+        view_->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
+    view_->SetZoom(static_cast<wxWebViewZoom>(wxWEBVIEW_ZOOM_TINY + fontSize_));
+}
+
+void BrowserControl::SetSilent(bool silent)
+{
+    if (silent == silent_)
+        return;
+    silent_ = silent;
+    view_->RemoveAllUserScripts();
+    if (silent_)
+        view_->AddUserScript(SilencingScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+}
+
+Text BrowserControl::Url() const
+{
+    return FromWxString(view_->GetCurrentURL());
+}
+
+Text BrowserControl::PageCaption() const
+{
+    return FromWxString(view_->GetCurrentTitle());
+}
+
+void BrowserControl::OnNavigating(wxWebViewEvent& event)
+{
+    // Working offline, the browser shows only what needs no network.
+    if (offline_ && IsNetworkAddress(event.GetURL()))
+        event.Veto();
+    else
+        event.Skip();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/text.h"
+
+// Modal dialogs owned by no window: every window of the program is disabled while one shows.
+
+enum class MessageIcon
+{
+    None,
+    Error,
+};
+
+// A message with an OK button. Waits until it is dismissed.
+void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon);
+
+// The names by which the dialogs can be found among the top-level windows.
+inline constexpr const char* MessageBoxName = "message-box";
+inline constexpr const char* InputBoxName = "input-box";

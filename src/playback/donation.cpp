@@ -1,0 +1,3 @@
+#include "playback/donation.h"
+
+void OpenDonationPage() {}

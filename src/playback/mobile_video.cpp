@@ -1,0 +1,3 @@
+#include "playback/mobile_video.h"
+
+void OpenMobileVideoWindow() {}

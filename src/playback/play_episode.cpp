@@ -1,0 +1,3 @@
+#include "playback/play_episode.h"
+
+void PlayEpisode() {}

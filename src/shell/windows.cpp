@@ -1,0 +1,139 @@
+#include "shell/windows.h"
+
+#include "build_configuration.h"
+#include "common/code_page.h"
+#include "common/site_configuration.h"
+#include "playback/donation.h"
+#include "playback/mobile_video.h"
+#include "playback/play_episode.h"
+#include "search/search_command.h"
+#include "shell/application_icon.h"
+#include "shell/docking.h"
+#include "shell/program.h"
+
+namespace {
+
+// Each window has one control.
+constexpr int PlayerBrowserId = 1;
+constexpr int PlaylistBoxId = 1;
+constexpr int MobileBrowserId = 1;
+
+void DoNothing() {}
+
+std::vector<PngImage> ApplicationIcon()
+{
+    std::vector<PngImage> images;
+    for (const IconImage& image : ApplicationIconImages())
+        images.push_back(PngImage{image.png, image.length});
+    return images;
+}
+
+MenuItemDefinition MenuEntry(const char* caption, int level, Handler chosen)
+{
+    MenuItemDefinition item;
+    item.caption = TextFromUtf8(caption);
+    item.level = level;
+    item.chosen = chosen;
+    return item;
+}
+
+ControlDefinition Browser(int id, Rect rect, bool silent, Text url)
+{
+    ControlDefinition control;
+    control.id = id;
+    control.kind = ControlKind::Browser;
+    control.name = TextFromUtf8("超文本浏览框1");
+    control.rect = rect;
+    control.browser.fontSize = 2;
+    control.browser.offline = false;
+    control.browser.silent = silent;
+    control.browser.url = std::move(url);
+    return control;
+}
+
+WindowDefinition MakeMainWindow()
+{
+    WindowDefinition window;
+    window.caption = MainWindowCaption();
+    window.width = 588;
+    window.height = 473;
+    window.frame = FrameKind::Resizable;
+    window.systemMenu = true;
+    window.minimizeButton = true;
+    window.maximizeButton = true;
+    window.start = StartPosition::Centred;
+    window.onTaskbar = true;
+    window.escCloses = true;
+    window.icon = ApplicationIcon();
+    window.controls.push_back(Browser(PlayerBrowserId, Rect{-2, -2, 485, 343}, true, Text()));
+    window.created = ArrangeAtStart;
+    window.positionChanged = FollowMainWindowMove;
+    window.sizeChanged = FollowMainWindowResize;
+    window.willBeDestroyed = EndOnMainWindowDestroyed;
+    return window;
+}
+
+WindowDefinition MakePlaylistWindow()
+{
+    WindowDefinition window;
+    window.caption = TextFromUtf8("播放列表");
+    window.width = 321;
+    window.height = 480;
+    window.frame = FrameKind::Fixed;
+    window.systemMenu = false;
+    window.start = StartPosition::Centred;
+    window.onTaskbar = false;
+    window.escCloses = false;
+
+    ControlDefinition list;
+    list.id = PlaylistBoxId;
+    list.kind = ControlKind::ListBox;
+    list.name = TextFromUtf8("列表框1");
+    list.rect = Rect{-1, -1, 317, 432};
+    list.doubleClicked = PlayEpisode;
+    window.controls.push_back(list);
+
+    window.menu = {
+        MenuEntry("搜索", 0, nullptr),
+        MenuEntry("搜索电视剧", 1, SearchSeries),
+        MenuEntry("手机视频下载", 1, OpenMobileVideoWindow),
+        MenuEntry("捐助作者", 1, OpenDonationPage),
+    };
+    window.created = DoNothing;
+    window.positionChanged = RedockPlaylistWindow;
+    window.sizeChanged = FitPlaylistBox;
+    window.willBeDestroyed = EndOnPlaylistWindowDestroyed;
+    return window;
+}
+
+WindowDefinition MakeMobileVideoWindow()
+{
+    WindowDefinition window;
+    window.caption = TextFromUtf8("翎岫手机视频下载");
+    window.width = 291;
+    window.height = 511;
+    window.frame = FrameKind::Fixed;
+    window.systemMenu = true;
+    window.start = StartPosition::Centred;
+    window.onTaskbar = true;
+    window.escCloses = true;
+    window.controls.push_back(
+        Browser(MobileBrowserId, Rect{0, 8, 280, 464}, false, BuiltInSiteConfiguration().mobileSiteHost));
+    window.created = DoNothing;
+    return window;
+}
+
+} // namespace
+
+Text MainWindowCaption()
+{
+    return TextFromUtf8("翎岫优酷网电视剧播放器 开源版   v" SERIES_PLAYER_VERSION " · series-player 开发组");
+}
+
+const WindowDefinition MainWindow = MakeMainWindow();
+const WindowDefinition PlaylistWindow = MakePlaylistWindow();
+const WindowDefinition MobileVideoWindow = MakeMobileVideoWindow();
+
+const ControlRef PlayerBrowser{&MainWindow, PlayerBrowserId};
+const ControlRef PlaylistBox{&PlaylistWindow, PlaylistBoxId};
+const ControlRef MobileBrowser{&MobileVideoWindow, MobileBrowserId};

@@ -1,0 +1,109 @@
+#include "gui/program_process.h"
+
+#include "platform/toolkit.h"
+#include "platform/window_layer_native.h"
+#include "shell/program.h"
+#include "shell/windows.h"
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+ProgramOutcome RunProgram(const std::function<void()>& scenario, const ProgramRun& run)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (run.before)
+            run.before();
+        if (!InitializeToolkit()) {
+            std::fputs("cannot start the toolkit\n", stderr);
+            _exit(71);
+        }
+        wxTheApp->CallAfter([scenario, endsChild = run.scenarioEndsChild] {
+            scenario();
+            if (endsChild || ::testing::Test::HasFailure())
+                EndScenario();
+        });
+        StartProgramWith(run.startupWindow ? *run.startupWindow : MainWindow);
+    }
+
+    ProgramOutcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + run.limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the program did not end within " << run.limit.count() << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) {
+        outcome.exited = true;
+        outcome.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void Pump(std::chrono::milliseconds duration)
+{
+    WaitUntil([] { return false; }, duration);
+}
+
+void EndScenario()
+{
+    std::fflush(nullptr);
+    _exit(::testing::Test::HasFailure() ? ScenarioFailedCode : 0);
+}
+
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+unsigned long XWindowOf(const WindowDefinition& window)
+{
+    wxFrame* frame = NativeWindow(window);
+    if (frame == nullptr)
+        return 0;
+    // xdotool takes the title as a regular expression: match it whole and literally.
+    std::string pattern = "^";
+    for (char c : frame->GetTitle().utf8_string()) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += "$";
+    std::unique_ptr<FILE, int (*)(FILE*)> search(
+        popen(("xdotool search --name '" + pattern + "' 2>/dev/null").c_str(), "r"), pclose);
+    std::array<char, 64> line{};
+    if (!search || std::fgets(line.data(), line.size(), search.get()) == nullptr)
+        return 0;
+    return std::strtoul(line.data(), nullptr, 10);
+}
