@@ -1,12 +1,11 @@
 #include "catalogue.h"
 
 #include <cstdio>
-#include <map>
 
-const std::vector<SampleSeries>& SampleCatalogue()
+const SampleCatalogue& BuiltInSampleCatalogue()
 {
     // clang-format off
-    static const std::vector<SampleSeries> catalogue = {
+    static const SampleCatalogue catalogue = {
         {"天龙八部", {
             {"tianlong1", "天龙八部 上部", 1, 20, true},
             {"tianlong2", "天龙八部 下部", 21, 20, true},
@@ -27,6 +26,17 @@ const std::vector<SampleSeries>& SampleCatalogue()
     return catalogue;
 }
 
+SampleCatalogue UniformSampleCatalogue(const std::string& name, const std::string& prefix, int showCount,
+                                       int episodeCount)
+{
+    SampleSeries series{name, {}};
+    for (int number = 1; number <= showCount; ++number) {
+        series.shows.push_back({prefix + std::to_string(number), name + " 第" + std::to_string(number) + "部",
+                                (number - 1) * episodeCount + 1, episodeCount, true});
+    }
+    return {series};
+}
+
 std::vector<SampleEpisode> EpisodesOf(const SampleShow& show)
 {
     std::vector<SampleEpisode> episodes;
@@ -40,13 +50,13 @@ std::vector<SampleEpisode> EpisodesOf(const SampleShow& show)
     return episodes;
 }
 
-std::vector<const SampleShow*> ShowsMatching(const std::string& term)
+std::vector<const SampleShow*> ShowsMatching(const SampleCatalogue& catalogue, const std::string& term)
 {
     std::vector<const SampleShow*> shows;
     if (term.empty()) {
         return shows;
     }
-    for (const SampleSeries& series : SampleCatalogue()) {
+    for (const SampleSeries& series : catalogue) {
         if (series.name.find(term) != std::string::npos) {
             for (const SampleShow& show : series.shows) {
                 shows.push_back(&show);
@@ -56,9 +66,9 @@ std::vector<const SampleShow*> ShowsMatching(const std::string& term)
     return shows;
 }
 
-const SampleShow* FindShow(const std::string& key)
+const SampleShow* FindShow(const SampleCatalogue& catalogue, const std::string& key)
 {
-    for (const SampleSeries& series : SampleCatalogue()) {
+    for (const SampleSeries& series : catalogue) {
         for (const SampleShow& show : series.shows) {
             if (show.key == key) {
                 return &show;
@@ -68,19 +78,20 @@ const SampleShow* FindShow(const std::string& key)
     return nullptr;
 }
 
-const SampleEpisode* FindEpisode(const std::string& id)
+std::optional<SampleEpisode> FindEpisode(const SampleCatalogue& catalogue, const std::string& id)
 {
-    static const std::map<std::string, SampleEpisode> episodes = [] {
-        std::map<std::string, SampleEpisode> all;
-        for (const SampleSeries& series : SampleCatalogue()) {
-            for (const SampleShow& show : series.shows) {
-                for (SampleEpisode& episode : EpisodesOf(show)) {
-                    all.emplace(episode.id, std::move(episode));
+    for (const SampleSeries& series : catalogue) {
+        for (const SampleShow& show : series.shows) {
+            // An episode's identifier begins with its show's key.
+            if (!id.starts_with(show.key)) {
+                continue;
+            }
+            for (SampleEpisode& episode : EpisodesOf(show)) {
+                if (episode.id == id) {
+                    return std::move(episode);
                 }
             }
         }
-        return all;
-    }();
-    const auto found = episodes.find(id);
-    return found == episodes.end() ? nullptr : &found->second;
+    }
+    return std::nullopt;
 }

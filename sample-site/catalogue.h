@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,22 @@ struct SampleEpisode
     std::string title;
 };
 
-const std::vector<SampleSeries>& SampleCatalogue();
+// The series that the site serves, in order.
+using SampleCatalogue = std::vector<SampleSeries>;
+
+// The bundled series, for the demo run and the tests.
+const SampleCatalogue& BuiltInSampleCatalogue();
+
+// One series of the given name with showCount shows of episodeCount episodes each, keyed prefix1, prefix2...
+SampleCatalogue UniformSampleCatalogue(const std::string& name, const std::string& prefix, int showCount,
+                                       int episodeCount);
 
 // The episodes that a show's detail page lists, in order.
 std::vector<SampleEpisode> EpisodesOf(const SampleShow& show);
 
 // The shows of every series whose name contains the term, in catalogue order; none for an empty term.
-std::vector<const SampleShow*> ShowsMatching(const std::string& term);
+std::vector<const SampleShow*> ShowsMatching(const SampleCatalogue& catalogue, const std::string& term);
 
-// Nullptr when no show or episode has that key or identifier.
-const SampleShow* FindShow(const std::string& key);
-const SampleEpisode* FindEpisode(const std::string& id);
+// Nothing when no show or episode has that key or identifier.
+const SampleShow* FindShow(const SampleCatalogue& catalogue, const std::string& key);
+std::optional<SampleEpisode> FindEpisode(const SampleCatalogue& catalogue, const std::string& id);

@@ -106,12 +106,12 @@ std::string DecodeSearchTerm(std::string_view encoded)
     return decoded;
 }
 
-std::string SearchPage(const SiteHosts& hosts, const std::string& term)
+std::string SearchPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& term)
 {
     // The navigation list is indented differently from the results, so that only results are taken.
     std::string body = "<div class=\"nav\">\n\t\t<ul>\n\t\t<li><a href='http://" + hosts.site +
                        "/'>首页</a></li>\n\t\t</ul>\n</div>\n<div class=\"result\">\n\t\t<ul class=\"shows\">\n";
-    const std::vector<const SampleShow*> shows = ShowsMatching(term);
+    const std::vector<const SampleShow*> shows = ShowsMatching(catalogue, term);
     for (const SampleShow* show : shows) {
         body += ShowLinkLine(hosts, *show);
     }
@@ -122,9 +122,9 @@ std::string SearchPage(const SiteHosts& hosts, const std::string& term)
     return Page("搜索 " + term, body);
 }
 
-std::optional<std::string> ShowPage(const SiteHosts& hosts, const std::string& key)
+std::optional<std::string> ShowPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key)
 {
-    const SampleShow* show = FindShow(key);
+    const SampleShow* show = FindShow(catalogue, key);
     if (!show) {
         return std::nullopt;
     }
@@ -133,9 +133,9 @@ std::optional<std::string> ShowPage(const SiteHosts& hosts, const std::string& k
     return Page(show->title, body);
 }
 
-std::optional<std::string> DetailPage(const SiteHosts& hosts, const std::string& key)
+std::optional<std::string> DetailPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key)
 {
-    const SampleShow* show = FindShow(key);
+    const SampleShow* show = FindShow(catalogue, key);
     if (!show) {
         return std::nullopt;
     }
@@ -152,9 +152,9 @@ std::optional<std::string> DetailPage(const SiteHosts& hosts, const std::string&
     return Page(show->title, body);
 }
 
-std::optional<std::string> EpisodePage(const SiteHosts& hosts, const std::string& id)
+std::optional<std::string> EpisodePage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& id)
 {
-    const SampleEpisode* episode = FindEpisode(id);
+    const std::optional<SampleEpisode> episode = FindEpisode(catalogue, id);
     if (!episode) {
         return std::nullopt;
     }
@@ -163,19 +163,19 @@ std::optional<std::string> EpisodePage(const SiteHosts& hosts, const std::string
                                     "\" type=\"application/x-shockwave-flash\" width=\"480\" height=\"400\">\n");
 }
 
-std::optional<std::string> PlayerPage(const std::string& id)
+std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const std::string& id)
 {
-    const SampleEpisode* episode = FindEpisode(id);
+    const std::optional<SampleEpisode> episode = FindEpisode(catalogue, id);
     if (!episode) {
         return std::nullopt;
     }
     return Page(episode->title, "<p class=\"playing\">正在播放：" + Escape(episode->title) + "</p>\n");
 }
 
-std::string MobileHomePage(const SiteHosts& hosts)
+std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts)
 {
     std::string body = "<h1>手机视频</h1>\n";
-    for (const SampleSeries& series : SampleCatalogue()) {
+    for (const SampleSeries& series : catalogue) {
         body += "<h2>" + Escape(series.name) + "</h2>\n<ul>\n";
         for (const SampleShow& show : series.shows) {
             body += "<li><a href=\"" + ShowPageAddress(hosts, show) + "\">" + Escape(show.title) + "</a></li>\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +20,11 @@ struct SiteHosts
 // "%" with one (the player writes a tab as "%9") too; anything else stands for itself.
 std::string DecodeSearchTerm(std::string_view encoded);
 
-std::string SearchPage(const SiteHosts& hosts, const std::string& term);
+std::string SearchPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& term);
 // Nullopt for an unknown show key or episode identifier.
-std::optional<std::string> ShowPage(const SiteHosts& hosts, const std::string& key);
-std::optional<std::string> DetailPage(const SiteHosts& hosts, const std::string& key);
-std::optional<std::string> EpisodePage(const SiteHosts& hosts, const std::string& id);
-std::optional<std::string> PlayerPage(const std::string& id);
-std::string MobileHomePage(const SiteHosts& hosts);
+std::optional<std::string> ShowPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key);
+std::optional<std::string> DetailPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key);
+std::optional<std::string> EpisodePage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& id);
+std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const std::string& id);
+std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
 std::string NotFoundPage();

@@ -14,6 +14,7 @@ struct SampleSite::Server
     std::thread thread;
     int port = 0;
     SiteHosts hosts;
+    SampleCatalogue catalogue;
     std::ofstream logFile;
 };
 
@@ -51,6 +52,7 @@ bool SampleSite::Start(int port)
             return false;
         }
     }
+    server->catalogue = options_.catalogue.empty() ? BuiltInSampleCatalogue() : options_.catalogue;
     const std::string own = "127.0.0.1:" + std::to_string(server->port);
     server->hosts = {own, options_.videoSiteHost.empty() ? own : options_.videoSiteHost,
                      options_.playerHost.empty() ? own : options_.playerHost};
@@ -74,26 +76,27 @@ bool SampleSite::Start(int port)
     s.http.Get(R"(/search_video/q_.*)", [&s](const httplib::Request& request, httplib::Response& response) {
         const std::string prefix = "/search_video/q_";
         const std::string encoded = request.target.substr(0, request.target.find('?')).substr(prefix.size());
-        Answer(response, SearchPage(s.hosts, DecodeSearchTerm(encoded)));
+        Answer(response, SearchPage(s.catalogue, s.hosts, DecodeSearchTerm(encoded)));
     });
     s.http.Get(R"(/show_page/id_([A-Za-z0-9]+)\.html)",
                [&s](const httplib::Request& request, httplib::Response& response) {
-                   Answer(response, ShowPage(s.hosts, request.matches[1]));
+                   Answer(response, ShowPage(s.catalogue, s.hosts, request.matches[1]));
                });
     s.http.Get(R"(/show_detail/id_([A-Za-z0-9]+)\.html)",
                [&s](const httplib::Request& request, httplib::Response& response) {
-                   Answer(response, DetailPage(s.hosts, request.matches[1]));
+                   Answer(response, DetailPage(s.catalogue, s.hosts, request.matches[1]));
                });
     s.http.Get(R"(/v_show/id_([A-Za-z0-9]+)\.html)",
                [&s](const httplib::Request& request, httplib::Response& response) {
-                   Answer(response, EpisodePage(s.hosts, request.matches[1]));
+                   Answer(response, EpisodePage(s.catalogue, s.hosts, request.matches[1]));
                });
     s.http.Get(R"(/player\.php/sid/([A-Za-z0-9]+)/v\.swf)",
-               [](const httplib::Request& request, httplib::Response& response) {
-                   Answer(response, PlayerPage(request.matches[1]));
+               [&s](const httplib::Request& request, httplib::Response& response) {
+                   Answer(response, PlayerPage(s.catalogue, request.matches[1]));
                });
-    s.http.Get(
-        "/", [&s](const httplib::Request&, httplib::Response& response) { Answer(response, MobileHomePage(s.hosts)); });
+    s.http.Get("/", [&s](const httplib::Request&, httplib::Response& response) {
+        Answer(response, MobileHomePage(s.catalogue, s.hosts));
+    });
     s.http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             response.set_content(NotFoundPage(), "text/html; charset=utf-8");

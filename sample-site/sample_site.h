@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@ struct SampleSiteOptions
     std::string videoSiteHost; // written in the detail pages' episode links; empty: this site's own host
     std::string playerHost;    // written in the episode pages' player addresses; empty: this site's own host
     std::string logPath;       // each request's target is appended to this file as one line; empty: none
+    SampleCatalogue catalogue; // the series served; empty: the built-in catalogue
 };
 
 // The sample video site, served on 127.0.0.1 from a thread of its own:
