@@ -1,0 +1,94 @@
+#include "search/series_search.h"
+
+#include "common/code_page.h"
+#include "search/extraction.h"
+#include "search/search_term_encoding.h"
+#include "shell/program_state.h"
+
+namespace {
+
+// The markers around the texts taken from the pages. They are regular-expression pieces used as they are:
+// the full stops, VideoSiteHost's included, match any character.
+struct Markers
+{
+    Text showLeft{"\t\t\t    <li><a href='"};
+    Text showRight{"' site='youku' _log_cate=\""};
+    Text detailLeft{"<div class=\"extend\"><a href=\""};
+    Text detailRight = TextFromUtf8("\" target=\"_blank\">详情</a></div>");
+    Text titleLeft{".html\" title=\""};
+    Text titleRight{"\" charset=\""};
+};
+
+const Markers& PageMarkers()
+{
+    static const Markers markers;
+    return markers;
+}
+
+Text EpisodeIdLeft(const Text& videoSiteHost)
+{
+    return Text("\t\t\t<li><a href=\"http://") + videoSiteHost + Text("/v_show/id_");
+}
+
+} // namespace
+
+Text SearchAddress(const Text& searchSiteHost, const Text& term)
+{
+    return Text("http://") + searchSiteHost + Text("/search_video/q_") + EncodeSearchTerm(term);
+}
+
+Text PlaylistItem(const Text& title, const Text& episodeId, const Text& playerHost)
+{
+    static const Text label = TextFromUtf8("| |播放地址| |");
+    return title + label + Text("http://") + playerHost + Text("/player.php/sid/") + episodeId + Text("/v.swf");
+}
+
+const Text& PlaylistSeparator()
+{
+    static const Text separator("\r\n");
+    return separator;
+}
+
+void FetchPageText(SearchSurroundings& surroundings, const Text& address)
+{
+    Bytes body = surroundings.Get(address);
+    body = Utf8ToGb18030(body);
+    PageText = Text(body);
+}
+
+void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings)
+{
+    const Markers& markers = PageMarkers();
+    const Text episodeIdLeft = EpisodeIdLeft(sites.videoSiteHost);
+
+    surroundings.ClearPlaylist();
+    FetchPageText(surroundings, SearchAddress(sites.searchSiteHost, SearchTerm));
+
+    TextArray ShowLinks;
+    ExtractAll(PageText, markers.showLeft, markers.showRight, ShowLinks);
+
+    TextArray EpisodeIds;
+    TextArray EpisodeTitles;
+    const int n = ShowLinks.Count();
+    for (int i = 1; i <= n; ++i) {
+        FetchPageText(surroundings, ShowLinks.Item(i));
+        PageText = ExtractFirst(markers.detailLeft, markers.detailRight, PageText);
+        // An empty detail address is a get that makes no request and yields an empty page.
+        FetchPageText(surroundings, Text(PageText));
+        ExtractAll(PageText, episodeIdLeft, markers.titleLeft, EpisodeIds);
+        ExtractAll(PageText, markers.titleLeft, markers.titleRight, EpisodeTitles);
+
+        const int m = EpisodeIds.Count();
+        for (int j = 1; j <= m; ++j) {
+            // A detail page can list fewer titles than identifiers; every episode still gets its entry.
+            const Text& title = j <= EpisodeTitles.Count() ? EpisodeTitles.Item(j) : Text();
+            surroundings.AppendToPlaylist(PlaylistItem(title, EpisodeIds.Item(j), sites.playerHost));
+        }
+        surroundings.AppendToPlaylist(PlaylistSeparator());
+        EpisodeIds.Clear();
+        EpisodeTitles.Clear();
+    }
+
+    if (ShowLinks.Count() == 0)
+        surroundings.ShowNotFound(TextFromUtf8("对不起，没有找到此电视剧"));
+}
