@@ -6,6 +6,7 @@
 #include "platform/wx_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -19,6 +20,7 @@
 #include <wx/mstream.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace {
@@ -43,13 +45,19 @@ struct WindowState
     wxPanel* clientArea = nullptr;
     std::vector<ControlState> controls;
     Rect rect; // the window's outer rectangle as the program knows it
-    // Rectangles asked of the toolkit and not yet confirmed: a late native report of one of them is an echo
-    // of an earlier write, not a move by the user.
+    // Rectangles asked of the toolkit: a late native report of an earlier one is an echo, not a user's move.
     std::deque<Rect> requested;
+    // Until the toolkit reports the rectangle last asked for (or gives up), what it reports in between is the
+    // toolkit or the window manager on the way there, not a user's move.
+    bool awaiting = false;
+    std::chrono::steady_clock::time_point awaitingUntil;
+    // After showing, a placement of the window manager's own is answered once with the program's rectangle.
+    bool reassertPlacement = false;
     Text tag;
     int mousePointer = 0;
     bool built = false;
     bool destroying = false;
+
     wxEventLoopBase* modalLoop = nullptr;
 };
 
@@ -115,30 +123,75 @@ Rect FromWxRect(const wxRect& r)
     return Rect{r.x, r.y, r.width, r.height};
 }
 
+void ScheduleRecheck(WindowState& window, std::chrono::steady_clock::time_point when);
+
+void Await(WindowState& window, std::chrono::milliseconds limit)
+{
+    window.awaiting = true;
+    window.awaitingUntil = std::chrono::steady_clock::now() + limit;
+    ScheduleRecheck(window, window.awaitingUntil);
+}
+
 void ApplyWindowRect(WindowState& window, const Rect& rect)
 {
     window.requested.push_back(rect);
     if (window.requested.size() > 16)
         window.requested.pop_front();
+    Await(window, std::chrono::milliseconds(500));
     window.frame->SetSize(rect.left, rect.top, rect.width, rect.height, wxSIZE_ALLOW_MINUS_ONE);
 }
 
-// A move or resize reported by the toolkit: by the user, the window manager, or a late echo of a write.
+bool IsResizable(const WindowDefinition& definition)
+{
+    return definition.frame == FrameKind::Resizable || definition.frame == FrameKind::ResizableToolWindow ||
+           definition.frame == FrameKind::ResizableSunken;
+}
+
+void ShowWindow(WindowState& window, bool visible)
+{
+    window.reassertPlacement = true;
+    Await(window, std::chrono::milliseconds(1000));
+    window.frame->Show(visible);
+}
+
+// A move or resize reported by the toolkit: by the user, the window manager, or the toolkit on its way to
+// what the program asked for.
 void OnNativeGeometry(WindowState& window)
 {
-    if (!window.built || window.destroying)
+    if (!window.built || window.destroying || !window.frame->IsShown())
         return;
     const Rect now = FromWxRect(window.frame->GetRect());
-    auto echo = std::find(window.requested.begin(), window.requested.end(), now);
-    if (echo != window.requested.end()) {
-        window.requested.erase(window.requested.begin(), echo + 1);
-        if (now != window.rect && !window.requested.empty())
-            return; // a report of an older write that a newer one has already replaced
-    }
-    if (now == window.rect)
+    if (now == window.rect) {
+        window.awaiting = false;
+        window.reassertPlacement = false;
         return;
-    const Rect before = std::exchange(window.rect, now);
-    RaiseChanges(window.definition, before, now);
+    }
+    if (window.awaiting) {
+        if (std::chrono::steady_clock::now() < window.awaitingUntil)
+            return;
+        window.awaiting = false;
+        if (std::exchange(window.reassertPlacement, false)) {
+            ApplyWindowRect(window, window.rect);
+            return;
+        }
+    }
+    const auto older = std::find(window.requested.begin(), window.requested.end(), now);
+    if (older != window.requested.end() && older + 1 != window.requested.end())
+        return; // a late report of a rectangle asked for before the last one
+
+    // A window the user cannot resize keeps its size, and an empty client area is a window being mapped.
+    Rect accepted = now;
+    const wxSize client = window.frame->GetClientSize();
+    if (!IsResizable(*window.definition) || client.x <= 0 || client.y <= 0) {
+        accepted.width = window.rect.width;
+        accepted.height = window.rect.height;
+    }
+    if (accepted != now)
+        ApplyWindowRect(window, accepted);
+    if (accepted == window.rect)
+        return;
+    const Rect before = std::exchange(window.rect, accepted);
+    RaiseChanges(window.definition, before, accepted);
 }
 
 void WriteWindowGeometry(WindowState& window, int property, std::int32_t value)
@@ -367,9 +420,25 @@ public:
         Bind(wxEVT_SIZE, &LayerFrame::OnSize, this);
         Bind(wxEVT_CLOSE_WINDOW, &LayerFrame::OnClose, this);
         Bind(wxEVT_CHAR_HOOK, &LayerFrame::OnCharHook, this);
+        Bind(wxEVT_TIMER, &LayerFrame::OnRecheck, this);
+    }
+
+    // Looks at the window's rectangle again at `when`, in case the toolkit reports nothing more by then.
+    void ScheduleRecheck(std::chrono::steady_clock::time_point when)
+    {
+        const auto delay = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+        recheck_.StartOnce(static_cast<int>(std::max<std::int64_t>(delay.count(), 1)) + 1);
     }
 
 private:
+    void OnRecheck(wxTimerEvent&)
+    {
+        if (WindowState* window = FindByFrame(this))
+            OnNativeGeometry(*window);
+    }
+
+    wxTimer recheck_{this};
+
     void OnMove(wxMoveEvent& event)
     {
         event.Skip();
@@ -402,6 +471,11 @@ private:
         event.Skip();
     }
 };
+
+void ScheduleRecheck(WindowState& window, std::chrono::steady_clock::time_point when)
+{
+    static_cast<LayerFrame*>(window.frame)->ScheduleRecheck(when);
+}
 
 WindowState* Build(const WindowDefinition& definition, const WindowDefinition* owner)
 {
@@ -480,7 +554,7 @@ bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owne
         return true;
 
     if (!modal) {
-        window->frame->Show(definition.visible);
+        ShowWindow(*window, definition.visible);
         return true;
     }
 
@@ -491,7 +565,7 @@ bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owne
         disabled.emplace_back(other->definition, other->frame->IsEnabled());
         other->frame->Enable(false);
     }
-    window->frame->Show(definition.visible);
+    ShowWindow(*window, definition.visible);
     wxGUIEventLoop loop;
     window->modalLoop = &loop;
     loop.Run();

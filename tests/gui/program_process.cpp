@@ -17,18 +17,24 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
-ProgramOutcome RunProgram(const std::function<void()>& scenario, const ProgramRun& run)
+namespace {
+
+constexpr int ToolkitFailedCode = 71;
+
+ProgramOutcome RunProgramOnce(const std::function<void()>& scenario, const ProgramRun& run)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         if (run.before)
             run.before();
+        wxLog::SetActiveTarget(new wxLogStderr);
         if (!InitializeToolkit()) {
             std::fputs("cannot start the toolkit\n", stderr);
-            _exit(71);
+            _exit(ToolkitFailedCode);
         }
         wxTheApp->CallAfter([scenario, endsChild = run.scenarioEndsChild] {
             scenario();
@@ -57,6 +63,19 @@ ProgramOutcome RunProgram(const std::function<void()>& scenario, const ProgramRu
         outcome.signal = WTERMSIG(status);
     }
     return outcome;
+}
+
+} // namespace
+
+ProgramOutcome RunProgram(const std::function<void()>& scenario, const ProgramRun& run)
+{
+    // Xvfb now and then refuses a connection while it is busy with the previous program's teardown.
+    for (int attempt = 1;; ++attempt) {
+        const ProgramOutcome outcome = RunProgramOnce(scenario, run);
+        if (!outcome.exited || outcome.exitCode != ToolkitFailedCode || attempt == 3)
+            return outcome;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
