@@ -11,6 +11,8 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -46,5 +48,37 @@ void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
     dialog.SetSizerAndFit(layout);
     dialog.SetEscapeId(wxID_OK);
     dialog.CentreOnScreen();
+    // The toolkit's modal loop only grabs input; the program's windows are disabled too, as for its modal windows.
+    const wxWindowDisabler otherWindows(&dialog);
     dialog.ShowModal();
+}
+
+bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
+{
+    if (wxTheApp == nullptr)
+        return false;
+    wxDialog dialog(nullptr, wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                    InputBoxName);
+    auto* layout = new wxBoxSizer(wxVERTICAL);
+    layout->Add(new wxStaticText(&dialog, wxID_ANY, DisplayText(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    auto* field = new wxTextCtrl(&dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
+    layout->Add(field, 0, wxEXPAND | wxALL, 12);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* confirm = new wxButton(&dialog, wxID_OK, ToWxString(TextFromUtf8("确认输入(&O)")));
+    auto* cancel = new wxButton(&dialog, wxID_CANCEL, ToWxString(TextFromUtf8("取消(&C)")));
+    buttons->Add(confirm, 0, wxRIGHT, 12);
+    buttons->Add(cancel);
+    layout->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+    // Enter in the field confirms, as in any input box.
+    confirm->SetDefault();
+    dialog.SetSizerAndFit(layout);
+    dialog.SetAffirmativeId(wxID_OK);
+    dialog.SetEscapeId(wxID_CANCEL);
+    dialog.CentreOnScreen();
+    field->SetFocus();
+    const wxWindowDisabler otherWindows(&dialog);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    value = FromWxString(field->GetValue());
+    return true;
 }

@@ -1,0 +1,257 @@
+#include "common/code_page.h"
+#include "common/site_configuration.h"
+#include "gui/program_process.h"
+#include "platform/dialogs.h"
+#include "platform/window_layer_native.h"
+#include "sample_site.h"
+#include "search/search_command.h"
+#include "shell/program_state.h"
+#include "shell/windows.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+namespace {
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+wxDialog* ModalDialog(const char* name)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(wxWindow::FindWindowByName(name));
+    return dialog != nullptr && dialog->IsModal() && dialog->IsShown() ? dialog : nullptr;
+}
+
+// Runs action on the dialog once it shows modally. A timer, not a queued call, because it must fire inside
+// the dialog's own loop, which starts only after the code that shows the dialog has been entered.
+class WhenModal : public wxTimer
+{
+public:
+    WhenModal(const char* name, std::function<void(wxDialog&)> action)
+        : name_(name), action_(std::move(action)), deadline_(wxGetLocalTimeMillis() + 10'000)
+    {
+        StartOnce(20);
+    }
+
+    void Notify() override
+    {
+        wxDialog* dialog = ModalDialog(name_);
+        if (dialog == nullptr) {
+            if (wxGetLocalTimeMillis() > deadline_) {
+                ADD_FAILURE() << name_ << " did not show";
+                EndScenario();
+            }
+            StartOnce(20);
+            return;
+        }
+        action_(*dialog);
+        // A box left open would hold the scenario until the time limit.
+        if (::testing::Test::HasFailure())
+            EndScenario();
+        delete this;
+    }
+
+private:
+    const char* name_;
+    std::function<void(wxDialog&)> action_;
+    wxLongLong deadline_;
+};
+
+// Chooses "搜索电视剧" in PlaylistWindow's menu as a click would; returns when the command has ended.
+void ChooseSearchSeries()
+{
+    wxFrame* frame = NativeWindow(PlaylistWindow);
+    ASSERT_NE(frame, nullptr);
+    const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
+    ASSERT_NE(id, wxNOT_FOUND);
+    frame->ProcessCommand(id);
+}
+
+void ClickOn(wxWindow& control)
+{
+    const wxPoint centre = control.GetScreenRect().GetPosition() + control.GetSize() / 2;
+    ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
+    ASSERT_TRUE(Xdotool("click 1"));
+}
+
+wxTextCtrl* FieldOf(wxDialog& box)
+{
+    for (wxWindow* child : box.GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            return field;
+    }
+    return nullptr;
+}
+
+// The texts of the box's labels, and of its buttons too when asked.
+std::vector<std::string> LabelsOf(wxDialog& box, bool withButtons = true)
+{
+    std::vector<std::string> labels;
+    for (wxWindow* child : box.GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(child) != nullptr || (withButtons && dynamic_cast<wxButton*>(child) != nullptr))
+            labels.push_back(Utf8(child->GetLabel()));
+    }
+    return labels;
+}
+
+// Types into the input box on the display, as the user would.
+void TypeInto(wxDialog& box, const std::string& text)
+{
+    wxTextCtrl* field = FieldOf(box);
+    ASSERT_NE(field, nullptr);
+    // The toolkit places the box on the display a moment after it reports it shown.
+    Pump(std::chrono::milliseconds(300));
+    const std::string title = Utf8(box.GetTitle());
+    ASSERT_TRUE(Xdotool("search --sync --name '^" + title + "$' windowfocus --sync"));
+    ASSERT_TRUE(Xdotool("type --delay 50 '" + text + "'"));
+    EXPECT_TRUE(WaitUntil([&] { return Utf8(field->GetValue()) == text; })) << Utf8(field->GetValue());
+}
+
+std::vector<std::string> PlaylistEntries()
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < ListBoxCount(PlaylistBox); ++i)
+        entries.push_back(TextToUtf8(ListBoxEntry(PlaylistBox, i)));
+    return entries;
+}
+
+class SearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+        ASSERT_TRUE(site.Start());
+        sites.searchSiteHost = Text(site.Host());
+        sites.videoSiteHost = Text(site.Host());
+        sites.playerHost = Text(site.Host());
+        // The child is a copy of this process: sites is at the same address there.
+        run.before = [this] { UseSearchSitesForTests(&sites); };
+    }
+
+    SampleSite site;
+    SiteConfiguration sites;
+    ProgramRun run;
+};
+
+TEST_F(SearchTest, TypedNameConfirmedInTheInputBoxFillsThePlaylist)
+{
+    const ProgramOutcome outcome = RunProgram(
+        [port = std::to_string(site.Port())] {
+            new WhenModal(InputBoxName, [](wxDialog& box) {
+                EXPECT_EQ(Utf8(box.GetTitle()), "搜索");
+                EXPECT_THAT(LabelsOf(box), ElementsAre("输入您想看的电视剧的名字", "确认输入(&O)", "取消(&C)"));
+                wxTextCtrl* field = FieldOf(box);
+                ASSERT_NE(field, nullptr);
+                EXPECT_TRUE(field->IsEmpty());
+                EXPECT_TRUE(field->IsSingleLine());
+                EXPECT_FALSE(field->HasFlag(wxTE_PASSWORD));
+                // Modal for the whole program.
+                EXPECT_FALSE(NativeWindow(MainWindow)->IsEnabled());
+                EXPECT_FALSE(NativeWindow(PlaylistWindow)->IsEnabled());
+                TypeInto(box, "24");
+                ClickOn(*box.FindWindow(wxID_OK));
+            });
+            ChooseSearchSeries();
+
+            // "24小时": a show of 24 episodes, then one without any.
+            const std::vector<std::string> entries = PlaylistEntries();
+            ASSERT_EQ(entries.size(), 26u);
+            EXPECT_EQ(entries[0],
+                      "24小时 第1集| |播放地址| |http://127.0.0.1:" + port + "/player.php/sid/hours1e001/v.swf");
+            EXPECT_THAT(entries[23], testing::StartsWith("24小时 第24集| |播放地址| |"));
+            EXPECT_EQ(entries[24], "\r\n");
+            EXPECT_EQ(entries[25], "\r\n");
+            EXPECT_EQ(TextToUtf8(SearchTerm), "24");
+            EXPECT_THAT(TextToUtf8(PageText), testing::HasSubstr("24小时 第二季 详情"));
+            EXPECT_FALSE(wxIsBusy());
+            EXPECT_TRUE(NativeWindow(PlaylistWindow)->IsEnabled());
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(site.RequestLog(),
+                ElementsAre("/search_video/q_24", "/show_page/id_hours1.html", "/show_detail/id_hours1.html",
+                            "/show_page/id_hours2.html", "/show_detail/id_hours2.html"));
+}
+
+TEST_F(SearchTest, CancellingOrClosingTheInputBoxChangesNothing)
+{
+    const std::function<void(wxDialog&)> dismissals[] = {
+        [](wxDialog& box) { ClickOn(*box.FindWindow(wxID_CANCEL)); },
+        // As the window manager's close request would.
+        [](wxDialog& box) { box.Close(); },
+    };
+    for (const auto& dismiss : dismissals) {
+        const ProgramOutcome outcome = RunProgram(
+            [&dismiss] {
+                ListBoxAppend(PlaylistBox, Text("earlier entry"));
+                SearchTerm = Text("earlier name");
+                PageText = Text("earlier page");
+                new WhenModal(InputBoxName, [&dismiss](wxDialog& box) {
+                    TypeInto(box, "24");
+                    dismiss(box);
+                });
+                ChooseSearchSeries();
+                EXPECT_EQ(ModalDialog(InputBoxName), nullptr);
+                EXPECT_THAT(PlaylistEntries(), ElementsAre("earlier entry"));
+                EXPECT_EQ(SearchTerm, Text("earlier name"));
+                EXPECT_EQ(PageText, Text("earlier page"));
+            },
+            run);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_THAT(site.RequestLog(), IsEmpty());
+    }
+}
+
+TEST_F(SearchTest, NameNotFoundEmptiesTheListThenShowsTheMessageUnderTheNormalCursor)
+{
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            ListBoxAppend(PlaylistBox, Text("earlier entry"));
+            new WhenModal(InputBoxName, [](wxDialog& box) {
+                TypeInto(box, "zz");
+                ClickOn(*box.FindWindow(wxID_OK));
+            });
+            bool boxShown = false;
+            new WhenModal(MessageBoxName, [&boxShown](wxDialog& box) {
+                boxShown = true;
+                EXPECT_EQ(Utf8(box.GetTitle()), "信息：");
+                EXPECT_THAT(LabelsOf(box, false), ElementsAre("对不起，没有找到此电视剧"));
+                for (wxWindow* child : box.GetChildren())
+                    EXPECT_EQ(dynamic_cast<wxStaticBitmap*>(child), nullptr) << "the box shows an icon";
+                EXPECT_EQ(box.GetParent(), nullptr);
+                EXPECT_FALSE(NativeWindow(PlaylistWindow)->IsEnabled());
+                EXPECT_THAT(PlaylistEntries(), IsEmpty());
+                EXPECT_FALSE(wxIsBusy());
+                box.EndModal(wxID_OK);
+            });
+            ChooseSearchSeries();
+            EXPECT_TRUE(boxShown);
+            EXPECT_EQ(TextToUtf8(SearchTerm), "zz");
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(site.RequestLog(), ElementsAre("/search_video/q_zz"));
+}
+
+} // namespace
