@@ -21,7 +21,7 @@ PAIRS = {
     "ids": ('\t\t\t<li><a href="http://v.youku.com/v_show/id_', '.html" title="'),
     "titles": ('.html" title="', '" charset="'),
 }
-TIME_LIMIT = 20.0
+TIME_LIMIT = 60.0
 
 
 def measure(path, pair, result):
