@@ -9,8 +9,10 @@ required_packages=(
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libcurl4-openssl-dev libpcre2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
-    librsvg2-bin
+    librsvg2-bin libwebkit2gtk-4.0-dev
 )
+# npm fetches the Flash-content emulator when the build is configured; a Node.js that brings its own npm will do.
+command -v npm >/dev/null 2>&1 || required_packages+=(npm)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

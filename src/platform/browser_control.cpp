@@ -1,9 +1,11 @@
 #include "platform/browser_control.h"
 
 #include "platform/browser_address.h"
+#include "platform/flash_content.h"
 #include "platform/wx_text.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <wx/webview.h>
 
@@ -33,6 +35,13 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         return nullptr;
     std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
+    PrepareWebContext(view);
+    if (!FlashEmulatorDirectory().empty()) {
+        WatchForFlashContent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)](const wxString& address) {
+            if (auto control = self.lock())
+                (*control)->ShowFlash(address);
+        });
+    }
     browser->SetOffline(definition.browser.offline);
     browser->SetSilent(definition.browser.silent);
     browser->SetFontSize(definition.browser.fontSize);
@@ -54,7 +63,8 @@ wxWindow* BrowserControl::Widget() const
 
 void BrowserControl::Navigate(const Text& address)
 {
-    view_->LoadURL(ToWxString(BrowserAddress(address)));
+    if (const std::optional<Text> target = NavigableAddress(address))
+        view_->LoadURL(ToWxString(*target));
 }
 
 void BrowserControl::SetFontSize(int level)
@@ -87,9 +97,31 @@ Text BrowserControl::PageCaption() const
 
 void BrowserControl::OnNavigating(wxWebViewEvent& event)
 {
+    const wxString address = event.GetURL();
     // Working offline, the browser shows only what needs no network.
-    if (offline_ && IsNetworkAddress(event.GetURL()))
+    if (offline_ && IsNetworkAddress(address)) {
         event.Veto();
-    else
+        return;
+    }
+    if (!flashPageAddress_.empty() && address == flashPageAddress_) {
+        flashPageAddress_.clear();
         event.Skip();
+        return;
+    }
+    if (IsNetworkAddress(address) && IsFlashAddress(address.utf8_string()) && !FlashEmulatorDirectory().empty()) {
+        event.Veto();
+        // Not from inside the engine's own decision about this navigation.
+        view_->CallAfter([self = std::weak_ptr<BrowserControl*>(self_), address] {
+            if (auto control = self.lock())
+                (*control)->ShowFlash(address);
+        });
+        return;
+    }
+    event.Skip();
+}
+
+void BrowserControl::ShowFlash(const wxString& address)
+{
+    flashPageAddress_ = address;
+    view_->SetPage(FlashPage(), address);
 }

@@ -5,11 +5,15 @@
 
 #include <memory>
 
+#include <wx/string.h>
+
 class wxWebView;
 class wxWindow;
 class wxWebViewEvent;
 
 // The embedded HTML browser: a web view with text-only zoom in five levels, an offline mode and a silent mode.
+// The program sends it only to http and https addresses (see NavigableAddress); Flash content, named by a .swf
+// address or sent as application/x-shockwave-flash, is shown through the bundled emulator.
 class BrowserControl
 {
 public:
@@ -22,6 +26,7 @@ public:
 
     wxWindow* Widget() const;
 
+    // A plain navigation; an address that NavigableAddress refuses leaves the page as it is.
     void Navigate(const Text& address);
 
     int FontSize() const { return fontSize_; }
@@ -37,8 +42,13 @@ public:
 private:
     explicit BrowserControl(wxWebView* view) : view_(view) {}
     void OnNavigating(wxWebViewEvent& event);
+    void ShowFlash(const wxString& address);
 
     wxWebView* view_;
+    // The .swf address whose emulator page is being loaded: its own navigation is let through.
+    wxString flashPageAddress_;
+    // Outlives this object in calls queued on the web view, which may outlive it.
+    std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;
     bool offline_ = false;
     bool silent_ = false;
