@@ -1,3 +1,9 @@
 #include "playback/donation.h"
 
-void OpenDonationPage() {}
+#include "common/site_configuration.h"
+#include "platform/open_address.h"
+
+void OpenDonationPage()
+{
+    OpenAddress(BuiltInSiteConfiguration().donationAddress);
+}

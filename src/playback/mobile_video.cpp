@@ -1,3 +1,10 @@
 #include "playback/mobile_video.h"
 
-void OpenMobileVideoWindow() {}
+#include "shell/windows.h"
+
+void OpenMobileVideoWindow()
+{
+    // While it is open, PlaylistWindow's commands run nested inside this call; choosing this one again only
+    // brings the open window forward.
+    OpenWindow(MobileVideoWindow, nullptr, true);
+}
