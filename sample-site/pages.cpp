@@ -172,6 +172,74 @@ std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const st
     return Page(episode->title, "<p class=\"playing\">正在播放：" + Escape(episode->title) + "</p>\n");
 }
 
+namespace {
+
+void PutLittleEndian(std::string& out, unsigned long value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// A tag header: the long form (length 0x3F, then 32 bits) whenever the body is 63 bytes or more.
+void PutTag(std::string& out, unsigned code, const std::string& body)
+{
+    if (body.size() < 0x3F) {
+        PutLittleEndian(out, (code << 6) | body.size(), 2);
+    } else {
+        PutLittleEndian(out, (code << 6) | 0x3F, 2);
+        PutLittleEndian(out, body.size(), 4);
+    }
+    out += body;
+}
+
+} // namespace
+
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id)
+{
+    const std::optional<SampleEpisode> episode = FindEpisode(catalogue, id);
+    if (!episode) {
+        return std::nullopt;
+    }
+    // Frame size: a RECT, four 15-bit fields in twips (20 a pixel) after a 5-bit field width, most significant
+    // bit first, padded to whole bytes.
+    const unsigned long fields[] = {0, PlayerMovieWidth * 20UL, 0, PlayerMovieHeight * 20UL};
+    std::string bitString = "01111";
+    for (const unsigned long field : fields) {
+        for (int b = 14; b >= 0; --b) {
+            bitString += ((field >> b) & 1) ? '1' : '0';
+        }
+    }
+    bitString.resize((bitString.size() + 7) / 8 * 8, '0');
+    std::string rect;
+    for (std::size_t i = 0; i < bitString.size(); i += 8) {
+        rect += static_cast<char>(std::stoi(bitString.substr(i, 8), nullptr, 2));
+    }
+
+    std::string tags;
+    PutTag(tags, 69, std::string("\x10\0\0\0", 4)); // FileAttributes: has metadata, ActionScript 1/2
+    PutTag(tags, 77,                                // Metadata
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+               Escape(episode->title) + "</dc:title></rdf:Description></rdf:RDF>" + std::string(1, '\0'));
+    std::string color;
+    color += static_cast<char>((PlayerMovieBackground >> 16) & 0xFF);
+    color += static_cast<char>((PlayerMovieBackground >> 8) & 0xFF);
+    color += static_cast<char>(PlayerMovieBackground & 0xFF);
+    PutTag(tags, 9, color); // SetBackgroundColor
+    PutTag(tags, 1, "");    // ShowFrame
+    PutTag(tags, 0, "");    // End
+
+    std::string header = "FWS";
+    header += static_cast<char>(10); // version
+    std::string body = rect;
+    PutLittleEndian(body, 24 << 8, 2); // frame rate 24.0, 8.8 fixed point
+    PutLittleEndian(body, 1, 2);       // frame count
+    body += tags;
+    PutLittleEndian(header, header.size() + 4 + body.size(), 4);
+    return header + body;
+}
+
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts)
 {
     std::string body = "<h1>手机视频</h1>\n";

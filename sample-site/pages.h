@@ -26,5 +26,11 @@ std::optional<std::string> ShowPage(const SampleCatalogue& catalogue, const Site
 std::optional<std::string> DetailPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key);
 std::optional<std::string> EpisodePage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& id);
 std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const std::string& id);
+// The player movie: a small valid SWF file (one frame of background colour) that names the episode in its
+// metadata, served as application/x-shockwave-flash.
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id);
+inline constexpr unsigned PlayerMovieWidth = 320; // pixels
+inline constexpr unsigned PlayerMovieHeight = 240;
+inline constexpr unsigned PlayerMovieBackground = 0x1E64C8; // RGB
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
 std::string NotFoundPage();

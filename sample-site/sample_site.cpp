@@ -92,7 +92,11 @@ bool SampleSite::Start(int port)
                });
     s.http.Get(R"(/player\.php/sid/([A-Za-z0-9]+)/v\.swf)",
                [&s](const httplib::Request& request, httplib::Response& response) {
-                   Answer(response, PlayerPage(s.catalogue, request.matches[1]));
+                   if (const std::optional<std::string> movie = PlayerMovie(s.catalogue, request.matches[1])) {
+                       response.set_content(*movie, "application/x-shockwave-flash");
+                   } else {
+                       Answer(response, std::nullopt);
+                   }
                });
     s.http.Get("/", [&s](const httplib::Request&, httplib::Response& response) {
         Answer(response, MobileHomePage(s.catalogue, s.hosts));
