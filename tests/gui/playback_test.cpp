@@ -1,0 +1,277 @@
+#include "common/code_page.h"
+#include "common/site_configuration.h"
+#include "gui/program_process.h"
+#include "pages.h"
+#include "platform/window_layer_native.h"
+#include "playback/mobile_video.h"
+#include "playback/play_episode.h"
+#include "sample_site.h"
+#include "shell/windows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/webview.h>
+
+namespace {
+
+std::string Utf8(const Text& text)
+{
+    return TextToUtf8(text);
+}
+
+std::string Caption()
+{
+    return Utf8(GetTextProperty(MainWindow, Property::Caption));
+}
+
+std::string PlayerUrl()
+{
+    return Utf8(GetTextProperty(PlayerBrowser, Property::Url));
+}
+
+// As the list reports a double-click (or Enter) on a row: the real binding runs PlayEpisode.
+void DoubleClickEntry(int index)
+{
+    SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{index});
+    auto* list = static_cast<wxListBox*>(NativeControl(PlaylistBox));
+    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(index);
+    list->ProcessWindowEvent(event);
+}
+
+// Chooses a command of PlaylistWindow's menu as the toolkit does when the user clicks it.
+void ChooseMenuCommand(const char* caption)
+{
+    wxMenu* menu = NativeWindow(PlaylistWindow)->GetMenuBar()->GetMenu(0);
+    const int id = menu->FindItem(wxString::FromUTF8(caption));
+    ASSERT_NE(id, wxNOT_FOUND);
+    menu->SendEvent(id);
+}
+
+long Occurrences(const SampleSite& site, const std::string& target)
+{
+    const std::vector<std::string> log = site.RequestLog();
+    return std::count(log.begin(), log.end(), target);
+}
+
+bool HasZombieChild()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (state == 'Z' && parent == getpid())
+            return true;
+    }
+    return false;
+}
+
+class PlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_DISPLAY(); }
+};
+
+TEST_F(PlaybackTest, DoubleClickSetsCaptionAndNavigatesAsTheEntrySays)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        SampleSite site;
+        ASSERT_TRUE(site.Start());
+        const std::string origin = "http://" + site.Host();
+        const std::string label = "播放地址";
+        const std::vector<std::string> entries = {
+            "\r\n",
+            "第1集| |" + label + "| |" + origin + "/a1",
+            "| |" + label + "| |" + origin + "/a2",
+            "a| |b| |" + label + "| |" + origin + "/a3",
+            "\r\nmore",
+            "第5集| |" + label + "| |",
+            "x| |" + label + "| |javascript:location.href='" + origin + "/taken'",
+        };
+        for (const std::string& entry : entries)
+            ListBoxAppend(PlaylistBox, TextFromUtf8(entry));
+
+        struct Step
+        {
+            int index; // -1: no entry selected
+            std::string caption;
+            std::string navigatesTo; // empty: the page stays
+        };
+        const std::string before = Caption();
+        const std::vector<Step> steps = {
+            {0, before, ""},      // a separator changes nothing
+            {1, "第1集", "/a1"},  // title, label, address
+            {0, "第1集", ""},     // separator again, after playing
+            {2, "", "/a2"},       // empty title
+            {5, "第5集", ""},     // two fields only: caption, no navigation
+            {4, "\r\nmore", ""},  // not a separator: one field
+            {-1, "\r\nmore", ""}, // nothing selected
+            {6, "x", ""},         // a javascript: address is refused
+            {1, "第1集", "/a1"},  // the entry already playing plays again
+        };
+        for (const Step& step : steps) {
+            const std::string urlBefore = PlayerUrl();
+            const long requestsBefore = step.navigatesTo.empty() ? 0 : Occurrences(site, step.navigatesTo);
+            DoubleClickEntry(step.index);
+            EXPECT_EQ(Caption(), step.caption) << "entry " << step.index;
+            if (step.navigatesTo.empty()) {
+                EXPECT_EQ(PlayerUrl(), urlBefore) << "entry " << step.index;
+            } else {
+                // Asked of the site, then shown.
+                EXPECT_TRUE(WaitUntil([&] {
+                    return Occurrences(site, step.navigatesTo) == requestsBefore + 1 &&
+                           PlayerUrl() == origin + step.navigatesTo;
+                })) << "entry "
+                    << step.index;
+            }
+        }
+
+        // A title holding "| |" moves the label into field 3: it is taken as a host name, not as a page.
+        const long requests = site.RequestLog().size();
+        DoubleClickEntry(3);
+        EXPECT_EQ(Caption(), "a");
+        // "http://" + "播放地址", as the browser spells the host name.
+        EXPECT_TRUE(WaitUntil([] { return PlayerUrl() == "http://xn--ces6a050fuqa/"; })) << PlayerUrl();
+        EXPECT_EQ(Occurrences(site, "/a3"), 0);
+        EXPECT_EQ(static_cast<long>(site.RequestLog().size()), requests);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// The player address names Flash content: the bundled emulator plays it, fetching the movie from its own site.
+TEST_F(PlaybackTest, PlayerAddressOfFlashContentPlaysInTheEmulator)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        SampleSite site;
+        ASSERT_TRUE(site.Start());
+        const std::string movie = "/player.php/sid/hours1e024/v.swf";
+        const std::string address = "http://" + site.Host() + movie;
+        ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第120集| |播放地址| |" + address));
+        DoubleClickEntry(0);
+        EXPECT_EQ(Caption(), "西游记 第120集");
+
+        auto* view = static_cast<wxWebView*>(NativeControl(PlayerBrowser));
+        const wxString probe = R"((function() {
+            const player = document.querySelector("ruffle-player");
+            if (!player) return "no player";
+            const movie = player.ruffle();
+            const m = movie.metadata;
+            return [movie.readyState, movie.isPlaying, m ? m.width + "x" + m.height : "", m ? m.backgroundColor : ""].join(" ");
+        })())";
+        std::string state;
+        const bool playing = WaitUntil(
+            [&] {
+                wxString result;
+                if (view->RunScript(probe, &result))
+                    state = result.utf8_string();
+                return state.rfind("2 true", 0) == 0;
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(playing) << state;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "2 true %ux%u #%06X", PlayerMovieWidth, PlayerMovieHeight,
+                      PlayerMovieBackground);
+        EXPECT_EQ(state, expected);
+        EXPECT_EQ(Occurrences(site, movie), 1);
+        EXPECT_EQ(PlayerUrl(), address);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST_F(PlaybackTest, MobileVideoWindowIsModalOverMainWindowOnly)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        const std::string designed = "http://" + Utf8(BuiltInSiteConfiguration().mobileSiteHost);
+        ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |"));
+        static wxFrame* firstFrame = nullptr;
+        static bool checkedInside = false;
+        wxTheApp->CallAfter([designed] {
+            firstFrame = NativeWindow(MobileVideoWindow);
+            ASSERT_NE(firstFrame, nullptr);
+            EXPECT_TRUE(GetProperty(MainWindow, Property::Disable) == PropertyValue(true));
+            EXPECT_FALSE(NativeWindow(MainWindow)->IsEnabled());
+            EXPECT_TRUE(NativeWindow(PlaylistWindow)->IsEnabled());
+            EXPECT_EQ(Utf8(GetTextProperty(MobileBrowser, Property::Url)).rfind(designed, 0), 0u);
+            // The playlist still plays while the window is open.
+            DoubleClickEntry(0);
+            EXPECT_EQ(Caption(), "第1集");
+            // Choosing the command again returns at once, with the same window.
+            ChooseMenuCommand("手机视频下载");
+            EXPECT_EQ(NativeWindow(MobileVideoWindow), firstFrame);
+            BrowserNavigate(MobileBrowser, Text("http://127.0.0.1:9/elsewhere"));
+            ASSERT_TRUE(WaitUntil([] { return XWindowOf(MobileVideoWindow) != 0; }));
+            checkedInside = true;
+            EXPECT_TRUE(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(MobileVideoWindow))));
+            EXPECT_TRUE(Xdotool("key Escape"));
+        });
+        ChooseMenuCommand("手机视频下载");
+        // Esc closed it: the command has returned and the program goes on.
+        EXPECT_TRUE(checkedInside);
+        EXPECT_FALSE(IsWindowOpen(MobileVideoWindow));
+        EXPECT_TRUE(NativeWindow(MainWindow)->IsEnabled());
+        EXPECT_TRUE(IsWindowOpen(PlaylistWindow));
+
+        // Opened again, it is built anew at its designed address.
+        wxTheApp->CallAfter([designed] {
+            EXPECT_EQ(Utf8(GetTextProperty(MobileBrowser, Property::Url)).rfind(designed, 0), 0u);
+            NativeWindow(MobileVideoWindow)->Close(); // the close button
+        });
+        OpenMobileVideoWindow();
+        EXPECT_FALSE(IsWindowOpen(MobileVideoWindow));
+        EXPECT_TRUE(NativeWindow(MainWindow)->IsEnabled());
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST_F(PlaybackTest, DonationCommandHandsTheAddressToXdgOpenAndReturns)
+{
+    char folderTemplate[] = "/tmp/series-player-xdg-XXXXXX";
+    const std::string folder = mkdtemp(folderTemplate);
+    const std::string record = folder + "/argument";
+    const std::string release = folder + "/release";
+    {
+        // Records its argument, then stays until the test is over, as a browser would.
+        std::ofstream script(folder + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".part' && mv '" << record << ".part' '" << record
+               << "'\nwhile [ ! -e '" << release << "' ] && [ -d '" << folder << "' ]; do sleep 0.1; done\n";
+    }
+    std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+
+    ProgramRun run;
+    run.before = [folder] { setenv("PATH", (folder + ":" + std::getenv("PATH")).c_str(), 1); };
+    const ProgramOutcome outcome = RunProgram(
+        [record] {
+            ChooseMenuCommand("捐助作者");
+            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }));
+            std::ifstream recorded(record);
+            const std::string argument((std::istreambuf_iterator<char>(recorded)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(argument, Utf8(BuiltInSiteConfiguration().donationAddress));
+            EXPECT_FALSE(HasZombieChild());
+            EXPECT_TRUE(IsWindowOpen(MainWindow));
+        },
+        run);
+    std::ofstream(release).put('\n');
+    EXPECT_EQ(outcome.exitCode, 0);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
