@@ -208,6 +208,8 @@ TEST_F(SearchTest, CancellingOrClosingTheInputBoxChangesNothing)
                 SearchTerm = Text("earlier name");
                 PageText = Text("earlier page");
                 new WhenModal(InputBoxName, [&dismiss](wxDialog& box) {
+                    // The last name is not offered again.
+                    EXPECT_TRUE(FieldOf(box)->IsEmpty());
                     TypeInto(box, "24");
                     dismiss(box);
                 });
