@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -109,6 +111,39 @@ Regex::Regex(std::unique_ptr<Code> code, std::size_t groupCount, bool linear)
 Regex::~Regex() = default;
 
 std::shared_ptr<const Regex> Regex::Compile(std::u16string_view pattern, RegexFlags flags, Rewrite rewrite)
+{
+    // The search compiles the same few marker patterns for every page; compiling (the JIT especially) costs more
+    // than matching a page, and a compiled pattern is never changed, so recent ones are shared.
+    struct Entry
+    {
+        std::u16string pattern;
+        bool ignoreCase, multiline;
+        Rewrite rewrite;
+        std::shared_ptr<const Regex> regex;
+    };
+    static std::mutex cacheMutex;
+    static std::deque<Entry> cache;
+    constexpr std::size_t cacheSize = 16;
+    std::lock_guard lock(cacheMutex);
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->pattern == pattern && it->ignoreCase == flags.ignoreCase && it->multiline == flags.multiline &&
+            it->rewrite == rewrite) {
+            std::shared_ptr<const Regex> found = it->regex;
+            cache.erase(it);
+            cache.push_front(Entry{std::u16string(pattern), flags.ignoreCase, flags.multiline, rewrite, found});
+            return found;
+        }
+    }
+    std::shared_ptr<const Regex> regex = CompileUncached(pattern, flags, rewrite);
+    if (regex) {
+        cache.push_front(Entry{std::u16string(pattern), flags.ignoreCase, flags.multiline, rewrite, regex});
+        if (cache.size() > cacheSize)
+            cache.pop_back();
+    }
+    return regex;
+}
+
+std::shared_ptr<const Regex> Regex::CompileUncached(std::u16string_view pattern, RegexFlags flags, Rewrite rewrite)
 {
     std::uint32_t options = baseOptions | (flags.ignoreCase ? PCRE2_CASELESS : 0) |
                             (flags.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY);

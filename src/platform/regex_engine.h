@@ -61,6 +61,7 @@ public:
     RegexMatches Match(std::u16string_view subject, bool global) const;
 
 private:
+    static std::shared_ptr<const Regex> CompileUncached(std::u16string_view pattern, RegexFlags flags, Rewrite rewrite);
     struct Code;
     Regex(std::unique_ptr<Code> code, std::size_t groupCount, bool linear);
 
