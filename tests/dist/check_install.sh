@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and validates the desktop entry, the icons and the AppStream
+# metadata found there.
+# Usage: check_install.sh BUILD_DIR APP_ID VERSION DONATION_ADDRESS
+set -euo pipefail
+build_dir=$1 app_id=$2 version=$3 donation_address=$4
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+desktop_entry=$prefix/share/applications/$app_id.desktop
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+desktop-file-validate "$desktop_entry" || fail "desktop-file-validate rejects $desktop_entry"
+appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli rejects $metainfo"
+
+grep -qx "Icon=$app_id" "$desktop_entry" || fail "the desktop entry's Icon is not $app_id"
+for size in 128 64 48 32 16; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    [ -f "$icon" ] || fail "missing $icon"
+done
+[ -x "$prefix/bin/series-player" ] || fail "missing bin/series-player"
+[ -f "$prefix/share/series-player/ruffle/ruffle.js" ] || fail "missing the Flash-content emulator"
+
+# The metadata follows the build: its donation address, and a release entry for the project's version.
+escaped_address=${donation_address//&/&amp;}
+grep -qF "<url type=\"donation\">$escaped_address</url>" "$metainfo" || fail "the donation address is not $donation_address"
+grep -qF "<release version=\"$version\"" "$metainfo" || fail "no release entry for version $version"
+
+exit "$failed"

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack, installs it on this machine, starts the installed program, sees its two
+# windows, closes it with Esc and removes the package again. Runs under the X display in DISPLAY, or under a
+# private Xvfb when none is set.
+# Usage: deb_install.sh BUILD_DIR APP_ID
+set -euo pipefail
+build_dir=$1 app_id=$2
+package=series-player
+main_caption='^翎岫优酷网电视剧播放器 '
+playlist_caption='^播放列表$'
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: this test installs a Debian package on the machine and must run as root"
+    exit 77
+fi
+status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+if [ -n "$status" ] && [ "$status" != not-installed ]; then
+    echo "SKIP: the $package package is already on this machine ($status); remove it first: apt-get purge $package"
+    exit 77
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work" # apt reads the package file as its unprivileged user
+installed=0 program_pid='' xvfb_pid=''
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    if [ "$installed" -eq 1 ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=300 "$package" >/dev/null 2>&1
+    fi
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Running, and not yet a zombie waiting to be reaped.
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
+    exit 1
+}
+
+# Build and inspect the package.
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack failed"
+}
+deb=$(find "$work" -maxdepth 1 -name "${package}_*.deb" -print -quit)
+[ -n "$deb" ] || fail "cpack made no ${package}_*.deb"
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+for path in /usr/bin/series-player /usr/share/series-player/ruffle/ruffle.js \
+    "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
+    "/usr/share/icons/hicolor/128x128/apps/$app_id.png" "/usr/share/icons/hicolor/16x16/apps/$app_id.png"; do
+    grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
+done
+others=$(grep '^/usr/bin/.' "$work/contents" | grep -vxF /usr/bin/series-player || true)
+[ -z "$others" ] || fail "the package installs other programs: $others"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+[[ $depends == *libwebkit2gtk* ]] || fail "the dependencies were not found (no libwebkit2gtk in Depends)"
+
+# Install it, with whatever it depends on.
+installed=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" \
+    >"$work/apt.log" 2>&1 || {
+    cat "$work/apt.log" >&2
+    fail "apt-get could not install the package"
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
+fi
+
+# Start the installed program and wait for its two windows.
+(cd / && exec /usr/bin/series-player) >"$work/program.log" 2>&1 &
+program_pid=$!
+main_window='' playlist_window=''
+for _ in $(seq 600); do
+    running "$program_pid" || fail "the installed program ended before showing its windows"
+    main_window=$(xdotool search --all --pid "$program_pid" --name "$main_caption" 2>/dev/null | head -n1 || true)
+    playlist_window=$(xdotool search --all --pid "$program_pid" --name "$playlist_caption" 2>/dev/null | head -n1 || true)
+    [ -n "$main_window" ] && [ -n "$playlist_window" ] && break
+    sleep 0.1
+done
+[ -n "$main_window" ] || fail "no main window captioned like '$main_caption'"
+[ -n "$playlist_window" ] || fail "no playlist window captioned '播放列表'"
+
+# Esc in the main window ends the program with exit code 0.
+xdotool windowfocus --sync "$main_window" || fail "could not focus the main window"
+xdotool key Escape || fail "could not press Esc"
+for _ in $(seq 600); do
+    running "$program_pid" || break
+    sleep 0.1
+done
+! running "$program_pid" || fail "the program is still running a minute after Esc"
+exit_code=0
+wait "$program_pid" || exit_code=$?
+program_pid=''
+[ "$exit_code" -eq 0 ] || fail "the program did not end with exit code 0 after Esc (exit code $exit_code)"
+
+# Leave the machine as it was.
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=300 "$package" >"$work/apt.log" 2>&1 || {
+    cat "$work/apt.log" >&2
+    fail "apt-get could not remove the package"
+}
+installed=0
+[ ! -e /usr/bin/series-player ] || fail "/usr/bin/series-player is still there after removing the package"
+echo "PASS: installed, started, saw both windows, closed and removed"
