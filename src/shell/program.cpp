@@ -43,8 +43,9 @@ void StartProgram()
 void StartProgramWith(const WindowDefinition& startupWindow)
 {
     if (!InitializeToolkit()) {
+        // Without a display there is no box to show the error in: the console has to do, and the end is fatal.
         std::fputs("series-player: cannot open a window: no display\n", stderr);
-        std::exit(EXIT_FAILURE);
+        std::exit(-1);
     }
     componentRuntimeInitializedFlag = InitializeComponentRuntime() || componentRuntimeInitializedFlag;
     MakeProgramFolderCurrent();
