@@ -1,0 +1,251 @@
+// The real program, searching through its menu and input box against a web server that misbehaves, then
+// playing entries whose titles were made to move a script or a file address into the player's place.
+
+#include "common/code_page.h"
+#include "common/site_configuration.h"
+#include "gui/program_process.h"
+#include "hostile/hostile_server.h"
+#include "hostile/site_pages.h"
+#include "platform/dialogs.h"
+#include "platform/window_layer_native.h"
+#include "search/search_command.h"
+#include "shell/windows.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+namespace {
+
+constexpr const char* VideoSiteHost = "v.hostile.test";
+
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::string_view(field).size(), nullptr, 10);
+    }
+    return -1;
+}
+
+// Confirms the input box with the term once it shows, as the user would: the text in its field, a click on
+// its confirm button.
+class ConfirmInputBox : public wxTimer
+{
+public:
+    explicit ConfirmInputBox(std::string term) : term_(std::move(term)) { StartOnce(20); }
+
+    void Notify() override
+    {
+        auto* box = dynamic_cast<wxDialog*>(wxWindow::FindWindowByName(InputBoxName));
+        if (box == nullptr || !box->IsModal() || !box->IsShown()) {
+            if (++attempts_ > 500) {
+                ADD_FAILURE() << "the input box did not show";
+                EndScenario();
+            }
+            StartOnce(20);
+            return;
+        }
+        for (wxWindow* child : box->GetChildren()) {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                field->SetValue(wxString::FromUTF8(term_));
+        }
+        // The toolkit places the box on the display a moment after it reports it shown.
+        Pump(300ms);
+        wxWindow* confirm = box->FindWindow(wxID_OK);
+        const wxPoint centre = confirm->GetScreenRect().GetPosition() + confirm->GetSize() / 2;
+        // Without --sync, which would wait for a move that never comes when the pointer is already there.
+        if (!Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y))) {
+            ADD_FAILURE() << "cannot move the pointer";
+            EndScenario();
+        }
+        Pump(100ms);
+        if (!Xdotool("click 1")) {
+            ADD_FAILURE() << "cannot click the confirm button";
+            EndScenario();
+        }
+        delete this;
+    }
+
+private:
+    std::string term_;
+    int attempts_ = 0;
+};
+
+// Chooses 搜索 → 搜索电视剧 and confirms the term; returns when the command has ended.
+void SearchThroughTheMenu(const std::string& term)
+{
+    new ConfirmInputBox(term);
+    wxFrame* frame = NativeWindow(PlaylistWindow);
+    const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
+    ASSERT_NE(id, wxNOT_FOUND);
+    frame->ProcessCommand(id);
+}
+
+std::string Caption()
+{
+    return TextToUtf8(GetTextProperty(MainWindow, Property::Caption));
+}
+
+std::string PlayerUrl()
+{
+    return TextToUtf8(GetTextProperty(PlayerBrowser, Property::Url));
+}
+
+// As the list reports a double-click on a row: the real binding runs PlayEpisode.
+void DoubleClickEntry(int index)
+{
+    SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{index});
+    auto* list = static_cast<wxListBox*>(NativeControl(PlaylistBox));
+    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(index);
+    list->ProcessWindowEvent(event);
+}
+
+TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
+{
+    REQUIRE_DISPLAY();
+    ProgramRun run;
+    run.limit = std::chrono::seconds(180);
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            HostileServer server;
+            SiteConfiguration sites;
+            sites.searchSiteHost = Text(server.Host());
+            sites.videoSiteHost = Text(VideoSiteHost);
+            sites.playerHost = Text(server.Host());
+            UseSearchSitesForTests(&sites);
+            const std::string player = server.Address("/player.php/sid/");
+
+            server.Page("/search_video/q_normal", SearchPageListing({server.Address("/show/normal")}));
+            server.Page("/show/normal", ShowPageLinkingTo(server.Address("/detail/normal")));
+            server.Page("/detail/normal", DetailPageListing(VideoSiteHost, {{"n1", "第1集"}, {"n2", "第2集"}}));
+            server.Route("/search_video/q_gigabyte", [&server](int socket, const std::string&) {
+                server.StreamBody(socket, SearchPageListing({server.Address("/show/normal")}), 'a',
+                                  std::size_t{1} << 30);
+            });
+            server.Page("/search_video/q_longline",
+                        std::string(10 << 20, 'x') + ShowLinkLine(server.Address("/show/long")));
+            server.Page("/show/long", ShowPageLinkingTo(server.Address("/detail/long")));
+            server.Page("/detail/long", EpisodeLine(VideoSiteHost, "long1", std::string(1 << 20, 'T')));
+            {
+                std::vector<std::pair<std::string, std::string>> episodes;
+                for (int i = 1; i <= 100'000; ++i)
+                    episodes.emplace_back("e" + std::to_string(i), "第" + std::to_string(i) + "集");
+                server.Page("/search_video/q_episodes", SearchPageListing({server.Address("/show/many")}));
+                server.Page("/show/many", ShowPageLinkingTo(server.Address("/detail/many")));
+                server.Page("/detail/many", DetailPageListing(VideoSiteHost, episodes));
+            }
+            // Titles holding "| |" put their own text where the player address belongs.
+            const std::vector<std::string> hostileTitles = {
+                "a| |b| |javascript:location.href='" + server.Address("/taken/1") + "'",
+                "a| |b| |JavaScript:fetch('" + server.Address("/taken/2") + "')",
+                "a| |b| |file:///etc/hostname",
+                "a| |b| |\tjavascript:location.href='" + server.Address("/taken/3") + "'",
+                "a| |b| | javascript:location.href='" + server.Address("/taken/4") + "'",
+                "a| |javascript:location.href='" + server.Address("/taken/5") + "'",
+            };
+            {
+                std::vector<std::pair<std::string, std::string>> episodes;
+                for (std::size_t i = 0; i < hostileTitles.size(); ++i)
+                    episodes.emplace_back("h" + std::to_string(i), hostileTitles[i]);
+                server.Page("/search_video/q_titles", SearchPageListing({server.Address("/show/titles")}));
+                server.Page("/show/titles", ShowPageLinkingTo(server.Address("/detail/titles")));
+                server.Page("/detail/titles", DetailPageListing(VideoSiteHost, episodes));
+            }
+
+            struct Search
+            {
+                std::string term;
+                int entries;
+                std::string firstEntryStarts;
+                long maxGrowthMiB;
+            };
+            const std::vector<Search> searches = {
+                {"gigabyte", 3, "第1集| |播放地址| |" + player + "n1/v.swf", 512},
+                {"longline", 2, "TTTT", 256},
+                {"episodes", 100'001, "第1集| |播放地址| |" + player + "e1/v.swf", 256},
+                {"titles", 7, hostileTitles[0], 128},
+                {"normal", 3, "第1集| |播放地址| |" + player + "n1/v.swf", 128},
+            };
+            for (const Search& search : searches) {
+                SCOPED_TRACE(search.term);
+                const std::string pageBefore = PlayerUrl();
+                std::ofstream("/proc/self/clear_refs") << "5";
+                const long residentBefore = StatusKiB("VmRSS:");
+                const auto start = std::chrono::steady_clock::now();
+                SearchThroughTheMenu(search.term);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                std::printf("%-10s search %.2f s, peak growth %ld KiB\n", search.term.c_str(), took.count(),
+                            StatusKiB("VmHWM:") - residentBefore);
+                EXPECT_LT(took, 30s);
+                EXPECT_LT(StatusKiB("VmHWM:") - residentBefore, search.maxGrowthMiB * 1024);
+                ASSERT_EQ(ListBoxCount(PlaylistBox), search.entries);
+                EXPECT_THAT(TextToUtf8(ListBoxEntry(PlaylistBox, 0)), StartsWith(search.firstEntryStarts));
+                EXPECT_EQ(TextToUtf8(ListBoxEntry(PlaylistBox, search.entries - 1)), "\r\n");
+                // A search fetches; it never points the browser anywhere.
+                EXPECT_EQ(PlayerUrl(), pageBefore);
+                // The windows still answer: a round of events is handled promptly.
+                bool answered = false;
+                wxTheApp->CallAfter([&answered] { answered = true; });
+                EXPECT_TRUE(WaitUntil([&] { return answered; }, 10s));
+
+                if (search.term == "longline") {
+                    // A title of 1 MB becomes the caption; the player address is local.
+                    DoubleClickEntry(0);
+                    EXPECT_EQ(Caption().size(), std::size_t{1} << 20);
+                    EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == player + "long1/v.swf"; }, 20s)) << PlayerUrl();
+                }
+                if (search.term == "titles") {
+                    for (int i = 0; i < static_cast<int>(hostileTitles.size()); ++i) {
+                        const std::string urlBefore = PlayerUrl();
+                        DoubleClickEntry(i);
+                        EXPECT_EQ(Caption(), "a") << i;
+                        Pump(500ms);
+                        const std::string url = PlayerUrl();
+                        EXPECT_THAT(url, Not(StartsWith("javascript:"))) << i;
+                        EXPECT_THAT(url, Not(StartsWith("file:"))) << i;
+                        if (i < 3) {
+                            EXPECT_EQ(url, urlBefore) << i; // refused: the page stays
+                        }
+                    }
+                    Pump(1s);
+                    for (const std::string& target : server.Targets())
+                        EXPECT_THAT(target, Not(HasSubstr("/taken/")));
+                }
+            }
+            // The browser still plays: the last entry played is asked of the server and shown.
+            DoubleClickEntry(1);
+            EXPECT_EQ(Caption(), "第2集");
+            EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == player + "n2/v.swf"; }, 20s)) << PlayerUrl();
+            EXPECT_TRUE(WaitUntil([&] { return server.Count("/player.php/sid/n2/v.swf") >= 1; }, 20s));
+            server.Stop();
+        },
+        run);
+    EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+} // namespace
