@@ -9,7 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,9 +27,47 @@ namespace {
 
 constexpr int ToolkitFailedCode = 71;
 
+// True when every other thread of this process is asleep (state S), none of them halfway through anything.
+bool OtherThreadsAsleep()
+{
+    const std::string self = std::to_string(gettid());
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return true;
+    bool asleep = true;
+    while (const dirent* task = readdir(tasks)) {
+        const std::string id = task->d_name;
+        if (id == "." || id == ".." || id == self)
+            continue;
+        // "tid (name) S ...": the state follows the last ")".
+        std::ifstream stat("/proc/self/task/" + id + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'S')
+            asleep = false;
+    }
+    closedir(tasks);
+    return asleep;
+}
+
+// The child of fork() gets every lock of the parent as it was, but only the thread that forked. The sample
+// site's threads (its listener still starting its pool, a worker closing the last program's connection) may
+// hold an allocator lock for a moment; glibc's malloc takes its locks across fork, AddressSanitizer's allocator
+// does not, and the child would wait for that lock for ever. So fork only once the other threads are asleep.
+void WaitForOtherThreadsToSleep()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int asleep = 0; asleep < 2 && std::chrono::steady_clock::now() < deadline;) {
+        asleep = OtherThreadsAsleep() ? asleep + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 ProgramOutcome RunProgramOnce(const std::function<void()>& scenario, const ProgramRun& run)
 {
     std::fflush(nullptr);
+    WaitForOtherThreadsToSleep();
     const pid_t child = fork();
     if (child == 0) {
         if (run.before)
