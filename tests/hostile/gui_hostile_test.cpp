@@ -5,6 +5,7 @@
 #include "common/site_configuration.h"
 #include "gui/program_process.h"
 #include "hostile/hostile_server.h"
+#include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
 #include "platform/dialogs.h"
 #include "platform/window_layer_native.h"
@@ -201,7 +202,7 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
                 std::printf("%-10s search %.2f s, peak growth %ld KiB\n", search.term.c_str(), took.count(),
                             StatusKiB("VmHWM:") - residentBefore);
                 EXPECT_LT(took, 30s);
-                EXPECT_LT(StatusKiB("VmHWM:") - residentBefore, search.maxGrowthMiB * 1024);
+                EXPECT_LT(StatusKiB("VmHWM:") - residentBefore, search.maxGrowthMiB * 1024 * MemoryBoundFactor);
                 ASSERT_EQ(ListBoxCount(PlaylistBox), search.entries);
                 EXPECT_THAT(TextToUtf8(ListBoxEntry(PlaylistBox, 0)), StartsWith(search.firstEntryStarts));
                 EXPECT_EQ(TextToUtf8(ListBoxEntry(PlaylistBox, search.entries - 1)), "\r\n");

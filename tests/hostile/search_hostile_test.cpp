@@ -6,6 +6,7 @@
 #include "common/code_page.h"
 #include "common/site_configuration.h"
 #include "hostile/hostile_server.h"
+#include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
 #include "platform/http_client.h"
 #include "search/series_search.h"
@@ -270,7 +271,7 @@ protected:
         // Ends within a bound that only a hang would pass.
         EXPECT_LT(std::strtod(r.count("seconds") ? r.at("seconds").c_str() : "1e9", nullptr), 30.0);
         EXPECT_GE(Number(r, "peakGrowthKiB"), 0);
-        EXPECT_LT(Number(r, "peakGrowthKiB"), c.maxPeakGrowthMiB * 1024);
+        EXPECT_LT(Number(r, "peakGrowthKiB"), c.maxPeakGrowthMiB * 1024 * MemoryBoundFactor);
         if (c.entries >= 0) {
             EXPECT_EQ(Number(r, "entries"), c.entries);
         }
