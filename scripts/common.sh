@@ -11,7 +11,7 @@ required_packages=(
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
     librsvg2-bin libwebkit2gtk-4.0-dev
     desktop-file-utils appstream dpkg-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 # npm fetches the Flash-content emulator when the build is configured; a Node.js that brings its own npm will do.
 command -v npm >/dev/null 2>&1 || required_packages+=(npm)
