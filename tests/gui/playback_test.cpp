@@ -1,5 +1,6 @@
 #include "common/code_page.h"
 #include "common/site_configuration.h"
+#include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "pages.h"
 #include "platform/window_layer_native.h"
@@ -30,27 +31,6 @@ namespace {
 std::string Utf8(const Text& text)
 {
     return TextToUtf8(text);
-}
-
-std::string Caption()
-{
-    return Utf8(GetTextProperty(MainWindow, Property::Caption));
-}
-
-std::string PlayerUrl()
-{
-    return Utf8(GetTextProperty(PlayerBrowser, Property::Url));
-}
-
-// As the list reports a double-click (or Enter) on a row: the real binding runs PlayEpisode.
-void DoubleClickEntry(int index)
-{
-    SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{index});
-    auto* list = static_cast<wxListBox*>(NativeControl(PlaylistBox));
-    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
-    event.SetEventObject(list);
-    event.SetInt(index);
-    list->ProcessWindowEvent(event);
 }
 
 // Chooses a command of PlaylistWindow's menu as the toolkit does when the user clicks it.

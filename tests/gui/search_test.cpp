@@ -1,5 +1,6 @@
 #include "common/code_page.h"
 #include "common/site_configuration.h"
+#include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "platform/dialogs.h"
 #include "platform/window_layer_native.h"
@@ -76,16 +77,6 @@ private:
     std::function<void(wxDialog&)> action_;
     wxLongLong deadline_;
 };
-
-// Chooses "搜索电视剧" in PlaylistWindow's menu as a click would; returns when the command has ended.
-void ChooseSearchSeries()
-{
-    wxFrame* frame = NativeWindow(PlaylistWindow);
-    ASSERT_NE(frame, nullptr);
-    const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
-    ASSERT_NE(id, wxNOT_FOUND);
-    frame->ProcessCommand(id);
-}
 
 void ClickOn(wxWindow& control)
 {

@@ -3,6 +3,7 @@
 
 #include "common/code_page.h"
 #include "common/site_configuration.h"
+#include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
@@ -38,17 +39,6 @@ using testing::StartsWith;
 namespace {
 
 constexpr const char* VideoSiteHost = "v.hostile.test";
-
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::string_view(field).size(), nullptr, 10);
-    }
-    return -1;
-}
 
 // Confirms the input box with the term once it shows, as the user would: the text in its field, a click on
 // its confirm button.
@@ -98,31 +88,7 @@ private:
 void SearchThroughTheMenu(const std::string& term)
 {
     new ConfirmInputBox(term);
-    wxFrame* frame = NativeWindow(PlaylistWindow);
-    const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
-    ASSERT_NE(id, wxNOT_FOUND);
-    frame->ProcessCommand(id);
-}
-
-std::string Caption()
-{
-    return TextToUtf8(GetTextProperty(MainWindow, Property::Caption));
-}
-
-std::string PlayerUrl()
-{
-    return TextToUtf8(GetTextProperty(PlayerBrowser, Property::Url));
-}
-
-// As the list reports a double-click on a row: the real binding runs PlayEpisode.
-void DoubleClickEntry(int index)
-{
-    SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{index});
-    auto* list = static_cast<wxListBox*>(NativeControl(PlaylistBox));
-    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
-    event.SetEventObject(list);
-    event.SetInt(index);
-    list->ProcessWindowEvent(event);
+    ChooseSearchSeries();
 }
 
 TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)

@@ -60,17 +60,6 @@ private:
     HttpClientLimits limits_;
 };
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::string_view(field).size(), nullptr, 10);
-    }
-    return -1;
-}
-
 // What the child saw, as "key value" lines.
 using Report = std::map<std::string, std::string>;
 

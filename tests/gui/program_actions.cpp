@@ -1,0 +1,39 @@
+#include "gui/program_actions.h"
+
+#include "common/code_page.h"
+#include "platform/window_layer_native.h"
+#include "shell/windows.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+
+std::string Caption()
+{
+    return TextToUtf8(GetTextProperty(MainWindow, Property::Caption));
+}
+
+std::string PlayerUrl()
+{
+    return TextToUtf8(GetTextProperty(PlayerBrowser, Property::Url));
+}
+
+void DoubleClickEntry(int index)
+{
+    SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{index});
+    auto* list = static_cast<wxListBox*>(NativeControl(PlaylistBox));
+    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(index);
+    list->ProcessWindowEvent(event);
+}
+
+void ChooseSearchSeries()
+{
+    wxFrame* frame = NativeWindow(PlaylistWindow);
+    ASSERT_NE(frame, nullptr);
+    const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
+    ASSERT_NE(id, wxNOT_FOUND);
+    frame->ProcessCommand(id);
+}
