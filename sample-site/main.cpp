@@ -12,11 +12,12 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: sample-site [--port N] [--video-site-host HOST] [--player-host HOST] [--log FILE]\n"
+    "usage: sample-site [--port N] [--video-site-host HOST] [--player-host HOST] [--log FILE] [--silent-movies]\n"
     "  --port N                 port on 127.0.0.1; 0 (the default) picks a free one\n"
     "  --video-site-host HOST   host written in episode links (default: 127.0.0.1:<port>)\n"
     "  --player-host HOST       host written in player addresses (default: 127.0.0.1:<port>)\n"
     "  --log FILE               write each request's target to FILE, one line each\n"
+    "  --silent-movies          serve the player movies without their tone\n"
     "The chosen port is printed on the first line of standard output.\n";
 
 bool ParsePort(const char* text, int& port)
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
         if (option == "--help" || option == "-h") {
             std::cout << Usage;
             return 0;
+        }
+        if (option == "--silent-movies") {
+            options.silentMovies = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "sample-site: " << option << " needs a value\n" << Usage;

@@ -1,6 +1,12 @@
 #include "pages.h"
 
 #include "catalogue.h"
+#include "swf_movie.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -174,51 +180,34 @@ std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const st
 
 namespace {
 
-void PutLittleEndian(std::string& out, unsigned long value, int bytes)
+// One second of the tone, a whole number of periods, so that its loops join without a click.
+std::vector<std::int16_t> ToneSecond()
 {
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    std::vector<std::int16_t> samples(PcmSoundRate);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * PlayerMovieToneHz * static_cast<double>(i) / PcmSoundRate;
+        samples[i] = static_cast<std::int16_t>(std::lround(16000 * std::sin(phase)));
     }
-}
-
-// A tag header: the long form (length 0x3F, then 32 bits) whenever the body is 63 bytes or more.
-void PutTag(std::string& out, unsigned code, const std::string& body)
-{
-    if (body.size() < 0x3F) {
-        PutLittleEndian(out, (code << 6) | body.size(), 2);
-    } else {
-        PutLittleEndian(out, (code << 6) | 0x3F, 2);
-        PutLittleEndian(out, body.size(), 4);
-    }
-    out += body;
+    return samples;
 }
 
 } // namespace
 
-std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id)
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound)
 {
     const std::optional<SampleEpisode> episode = FindEpisode(catalogue, id);
     if (!episode) {
         return std::nullopt;
     }
-    // Frame size: a RECT, four 15-bit fields in twips (20 a pixel) after a 5-bit field width, most significant
-    // bit first, padded to whole bytes.
-    const unsigned long fields[] = {0, PlayerMovieWidth * 20UL, 0, PlayerMovieHeight * 20UL};
-    std::string bitString = "01111";
-    for (const unsigned long field : fields) {
-        for (int b = 14; b >= 0; --b) {
-            bitString += ((field >> b) & 1) ? '1' : '0';
-        }
-    }
-    bitString.resize((bitString.size() + 7) / 8 * 8, '0');
-    std::string rect;
-    for (std::size_t i = 0; i < bitString.size(); i += 8) {
-        rect += static_cast<char>(std::stoi(bitString.substr(i, 8), nullptr, 2));
-    }
+    constexpr std::uint16_t BoxId = 1;
+    constexpr std::uint16_t ToneId = 2;
+    constexpr std::int32_t Width = PlayerMovieWidth * TwipsPerPixel;
+    constexpr std::int32_t Height = PlayerMovieHeight * TwipsPerPixel;
+    constexpr std::int32_t Side = 60 * TwipsPerPixel;
 
     std::string tags;
-    PutTag(tags, 69, std::string("\x10\0\0\0", 4)); // FileAttributes: has metadata, ActionScript 1/2
-    PutTag(tags, 77,                                // Metadata
+    PutTag(tags, FileAttributesTag, std::string("\x10\0\0\0", 4)); // has metadata, ActionScript 1/2
+    PutTag(tags, MetadataTag,
            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
                Escape(episode->title) + "</dc:title></rdf:Description></rdf:RDF>" + std::string(1, '\0'));
@@ -226,18 +215,41 @@ std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const s
     color += static_cast<char>((PlayerMovieBackground >> 16) & 0xFF);
     color += static_cast<char>((PlayerMovieBackground >> 8) & 0xFF);
     color += static_cast<char>(PlayerMovieBackground & 0xFF);
-    PutTag(tags, 9, color); // SetBackgroundColor
-    PutTag(tags, 1, "");    // ShowFrame
-    PutTag(tags, 0, "");    // End
+    PutTag(tags, SetBackgroundColorTag, color);
+    PutTag(tags, DefineShapeTag, RectangleShape(BoxId, Side, Side, 0xFFC81E));
+    if (withSound) {
+        PutTag(tags, DefineSoundTag, PcmSound(ToneId, ToneSecond()));
+    }
 
-    std::string header = "FWS";
-    header += static_cast<char>(10); // version
-    std::string body = rect;
-    PutLittleEndian(body, 24 << 8, 2); // frame rate 24.0, 8.8 fixed point
-    PutLittleEndian(body, 1, 2);       // frame count
-    body += tags;
-    PutLittleEndian(header, header.size() + 4 + body.size(), 4);
-    return header + body;
+    // The box crosses the stage from left to right once per run of the timeline, bobbing up and down once a
+    // second.
+    for (unsigned frame = 0; frame < PlayerMovieFrames; ++frame) {
+        const std::int32_t x = (Width - Side) * static_cast<std::int32_t>(frame) / (PlayerMovieFrames - 1);
+        const double bob = std::sin(2 * std::numbers::pi * frame / PlayerMovieFrameRate);
+        const std::int32_t y = (Height - Side) / 2 + static_cast<std::int32_t>(std::lround(bob * (Height - Side) / 3));
+        std::string place;
+        if (frame == 0) {
+            place += '\x06'; // has a matrix, places a character
+            PutLittleEndian(place, 1, 2);
+            PutLittleEndian(place, BoxId, 2);
+        } else {
+            place += '\x05'; // has a matrix, moves the character at the depth
+            PutLittleEndian(place, 1, 2);
+        }
+        PutTag(tags, PlaceObject2Tag, place + SwfTranslation(x, y));
+        if (frame == 0 && withSound) {
+            // The timeline starts over after its last frame; "no multiple" keeps frame 1 from starting the tone
+            // again while it still plays, and the most loops there are keep it playing for hours.
+            std::string start;
+            PutLittleEndian(start, ToneId, 2);
+            start += '\x14'; // no multiple, has a loop count
+            PutLittleEndian(start, 0xFFFF, 2);
+            PutTag(tags, StartSoundTag, start);
+        }
+        PutTag(tags, ShowFrameTag, "");
+    }
+    PutTag(tags, EndTag, "");
+    return SwfFile(10, Width, Height, PlayerMovieFrameRate, PlayerMovieFrames, tags);
 }
 
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts)

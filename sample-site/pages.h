@@ -26,11 +26,15 @@ std::optional<std::string> ShowPage(const SampleCatalogue& catalogue, const Site
 std::optional<std::string> DetailPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key);
 std::optional<std::string> EpisodePage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& id);
 std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const std::string& id);
-// The player movie: a small valid SWF file (one frame of background colour) that names the episode in its
-// metadata, served as application/x-shockwave-flash.
-std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id);
+// The player movie, served as application/x-shockwave-flash: a box moving over a plain background for a few
+// seconds, with a tone playing from the first frame (unless withSound is false), that names the episode in its
+// metadata.
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound);
 inline constexpr unsigned PlayerMovieWidth = 320; // pixels
 inline constexpr unsigned PlayerMovieHeight = 240;
 inline constexpr unsigned PlayerMovieBackground = 0x1E64C8; // RGB
+inline constexpr unsigned PlayerMovieFrameRate = 24;        // frames a second
+inline constexpr unsigned PlayerMovieFrames = 192;          // 8 seconds, after which the movie starts over
+inline constexpr unsigned PlayerMovieToneHz = 440;          // a sine at half of full scale, looped for hours
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
 std::string NotFoundPage();

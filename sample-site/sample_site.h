@@ -13,6 +13,7 @@ struct SampleSiteOptions
     std::string playerHost;    // written in the episode pages' player addresses; empty: this site's own host
     std::string logPath;       // each request's target is appended to this file as one line; empty: none
     SampleCatalogue catalogue; // the series served; empty: the built-in catalogue
+    bool silentMovies = false; // player movies without their tone, for checking what is heard
 };
 
 // The sample video site, served on 127.0.0.1 from a thread of its own:
@@ -20,7 +21,8 @@ struct SampleSiteOptions
 //   /show_page/id_<show>.html          show page, with the link to the detail page (or without one)
 //   /show_detail/id_<show>.html        detail page listing the show's episodes
 //   /v_show/id_<episode>.html          episode page embedding the player
-//   /player.php/sid/<episode>/v.swf    the player (for now a page naming the episode)
+//   /player.php/sid/<episode>/v.swf    the player movie: an 8-second animation naming the episode in its
+//                                      metadata, with a 440 Hz tone unless the site has silentMovies
 //   /                                  the mobile home page
 // Anything else is answered with status 404 and a small page.
 class SampleSite
