@@ -1,8 +1,12 @@
+#include "pages.h"
 #include "platform/http_client.h"
 #include "sample_site.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -69,6 +73,102 @@ std::string PercentEncode(const std::string& utf8)
 std::string Get(const std::string& address)
 {
     return HttpGet(Text(address));
+}
+
+// A reader of SWF files that trusts nothing in them: every read past the end fails the test.
+class SwfReader
+{
+public:
+    explicit SwfReader(std::string data) : data_(std::move(data)) {}
+    bool AtEnd() const { return at_ >= data_.size(); }
+    std::uint32_t Bits(int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (at_ >= data_.size()) {
+                ADD_FAILURE() << "read past the end";
+                return 0;
+            }
+            value = (value << 1) | ((static_cast<unsigned char>(data_[at_]) >> (7 - bit_)) & 1);
+            if (++bit_ == 8) {
+                bit_ = 0;
+                ++at_;
+            }
+        }
+        return value;
+    }
+    std::int32_t SignedBits(int count)
+    {
+        const std::uint32_t value = Bits(count);
+        return count > 0 && (value >> (count - 1)) ? static_cast<std::int32_t>(value - (1ULL << count))
+                                                   : static_cast<std::int32_t>(value);
+    }
+    void Align()
+    {
+        if (bit_ != 0) {
+            bit_ = 0;
+            ++at_;
+        }
+    }
+    std::uint32_t Le(int bytes)
+    {
+        Align();
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value |= Bits(8) << (8 * i);
+        }
+        return value;
+    }
+    std::string Bytes(std::size_t count)
+    {
+        Align();
+        if (count > data_.size() - std::min(at_, data_.size())) {
+            ADD_FAILURE() << "read past the end";
+            count = data_.size() - std::min(at_, data_.size());
+        }
+        at_ += count;
+        return data_.substr(at_ - count, count);
+    }
+
+private:
+    std::string data_;
+    std::size_t at_ = 0;
+    int bit_ = 0;
+};
+
+struct SwfTagRead
+{
+    unsigned code;
+    std::string body;
+};
+
+struct SwfMovieRead
+{
+    unsigned frameRate = 0; // whole frames a second
+    unsigned frameCount = 0;
+    std::vector<SwfTagRead> tags;
+};
+
+SwfMovieRead ReadSwf(const std::string& file)
+{
+    SwfMovieRead movie;
+    SwfReader reader(file);
+    EXPECT_EQ(reader.Bytes(3), "FWS");
+    reader.Le(1);
+    EXPECT_EQ(reader.Le(4), file.size());
+    const int rectBits = static_cast<int>(reader.Bits(5));
+    const std::int32_t xMin = reader.SignedBits(rectBits), xMax = reader.SignedBits(rectBits);
+    const std::int32_t yMin = reader.SignedBits(rectBits), yMax = reader.SignedBits(rectBits);
+    EXPECT_EQ(xMax - xMin, static_cast<std::int32_t>(PlayerMovieWidth * 20));
+    EXPECT_EQ(yMax - yMin, static_cast<std::int32_t>(PlayerMovieHeight * 20));
+    movie.frameRate = reader.Le(2) >> 8;
+    movie.frameCount = reader.Le(2);
+    while (!reader.AtEnd()) {
+        const std::uint32_t header = reader.Le(2);
+        const std::uint32_t length = (header & 0x3F) == 0x3F ? reader.Le(4) : header & 0x3F;
+        movie.tags.push_back({header >> 6, reader.Bytes(length)});
+    }
+    return movie;
 }
 
 TEST(SampleSite, SearchLeadsToShowsDetailPagesAndEpisodes)
@@ -158,7 +258,98 @@ TEST(SampleSite, ServesEpisodePlayerMobileAndNotFoundPages)
     }
 }
 
-// The program as the demo run and the player's own tests start it: port on the first line, a request log.
+// The player movie, read tag by tag: a box moving over the stage for several seconds, and a 440 Hz tone
+// started on the first frame, for as long as the movie plays, unless the site serves silent movies.
+TEST(SampleSite, PlayerMovieMovesABoxAndPlaysAToneUnlessSilent)
+{
+    for (const bool silent : {false, true}) {
+        SampleSiteOptions options;
+        options.silentMovies = silent;
+        SampleSite site(options);
+        ASSERT_TRUE(site.Start());
+        const SwfMovieRead movie = ReadSwf(Get("http://" + site.Host() + "/player.php/sid/hours1e024/v.swf"));
+        ASSERT_GT(movie.frameRate, 0u);
+        ASSERT_FALSE(movie.tags.empty());
+        EXPECT_EQ(movie.tags.back().code, 0u);
+        EXPECT_GE(movie.frameCount, 6 * movie.frameRate) << "shorter than 6 seconds";
+
+        unsigned shownFrames = 0;
+        std::vector<std::pair<std::int32_t, std::int32_t>> positions; // of the shape at depth 1, per frame
+        std::pair<std::int32_t, std::int32_t> position = {-1, -1};
+        std::string sound;            // DefineSound's body
+        std::uint32_t startLoops = 0; // of the StartSound in the first frame
+        int soundTags = 0;
+        for (const SwfTagRead& tag : movie.tags) {
+            SwfReader body(tag.body);
+            if (tag.code == 1) {
+                ++shownFrames;
+                positions.push_back(position);
+            } else if (tag.code == 26) { // PlaceObject2
+                const std::uint32_t flags = body.Le(1);
+                ASSERT_EQ(body.Le(2), 1u) << "depth";
+                if (flags & 0x02) {
+                    body.Le(2); // character
+                }
+                ASSERT_TRUE(flags & 0x04) << "no matrix";
+                for (int part = 0; part < 2; ++part) { // scale, rotation
+                    if (body.Bits(1)) {
+                        const int bits = static_cast<int>(body.Bits(5));
+                        body.Bits(2 * bits);
+                    }
+                }
+                const int bits = static_cast<int>(body.Bits(5));
+                position.first = body.SignedBits(bits);
+                position.second = body.SignedBits(bits);
+            } else if (tag.code == 14) { // DefineSound
+                sound = tag.body;
+            } else if (tag.code == 15 && shownFrames == 0) { // StartSound
+                body.Le(2);
+                startLoops = (body.Le(1) & 0x04) ? body.Le(2) : 1;
+            }
+            // Event sounds, stream sounds and their blocks.
+            soundTags += tag.code == 14 || tag.code == 15 || tag.code == 18 || tag.code == 19 || tag.code == 45;
+        }
+        EXPECT_EQ(shownFrames, movie.frameCount);
+        EXPECT_TRUE(std::any_of(movie.tags.begin(), movie.tags.end(), [](const SwfTagRead& tag) {
+            return tag.code == 2; // DefineShape
+        }));
+        ASSERT_FALSE(positions.empty());
+        for (std::size_t i = 1; i < positions.size(); ++i) {
+            EXPECT_NE(positions[i], positions[i - 1]) << "frame " << i + 1;
+        }
+        EXPECT_NE(positions.front(), std::make_pair(-1, -1)) << "no shape in the first frame";
+
+        if (silent) {
+            EXPECT_EQ(soundTags, 0);
+            continue;
+        }
+        ASSERT_GT(sound.size(), 7u);
+        SwfReader reader(sound);
+        reader.Le(2);
+        EXPECT_EQ(reader.Bits(4), 3u) << "not little-endian PCM";
+        const double rate = 5512.5 * (1 << reader.Bits(2));
+        EXPECT_EQ(reader.Bits(1), 1u) << "not 16-bit";
+        EXPECT_EQ(reader.Bits(1), 0u) << "not mono";
+        const std::uint32_t sampleCount = reader.Le(4);
+        ASSERT_EQ(sound.size(), 7 + 2 * std::size_t{sampleCount});
+        EXPECT_GE(startLoops * sampleCount / rate, 1.0 * movie.frameCount / movie.frameRate) << "ends early";
+        int peak = 0;
+        int signChanges = 0;
+        std::int16_t previous = 0;
+        for (std::uint32_t i = 0; i < sampleCount; ++i) {
+            const auto sample = static_cast<std::int16_t>(reader.Le(2));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+            signChanges += i > 0 && (sample < 0) != (previous < 0);
+            previous = sample;
+        }
+        EXPECT_GT(peak, 8000);
+        // A sine changes sign twice a period.
+        EXPECT_NEAR(signChanges / 2.0 * rate / sampleCount, PlayerMovieToneHz, 5);
+    }
+}
+
+// The program as the demo run and the player's own tests start it: port on the first line, a request log, and
+// movies without sound when asked.
 TEST(SampleSite, ProgramPrintsItsPortAndLogsEachRequest)
 {
     const std::filesystem::path log =
@@ -170,8 +361,8 @@ TEST(SampleSite, ProgramPrintsItsPortAndLogsEachRequest)
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
     const std::string logPath = log.string();
-    std::vector<std::string> arguments = {SAMPLE_SITE_EXECUTABLE, "--port", "0",    "--video-site-host",
-                                          "v.sample.test",        "--log",  logPath};
+    std::vector<std::string> arguments = {SAMPLE_SITE_EXECUTABLE, "--port", "0",     "--video-site-host",
+                                          "v.sample.test",        "--log",  logPath, "--silent-movies"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -194,7 +385,7 @@ TEST(SampleSite, ProgramPrintsItsPortAndLogsEachRequest)
 
     const std::string searchPage = Get(origin + "/search_video/q_" + PercentEncode("24小时"));
     const std::string detailPage = Get(origin + "/show_detail/id_hours1.html");
-    Get(origin + "/player.php/sid/hours1e024/v.swf");
+    const SwfMovieRead movie = ReadSwf(Get(origin + "/player.php/sid/hours1e024/v.swf"));
 
     kill(child, SIGTERM);
     int status = 0;
@@ -203,6 +394,9 @@ TEST(SampleSite, ProgramPrintsItsPortAndLogsEachRequest)
 
     EXPECT_EQ(Between(searchPage, ShowLeft, ShowRight).size(), 2u);
     EXPECT_EQ(Between(detailPage, EpisodeLeft("v.sample.test"), TitleLeft).size(), 24u);
+    EXPECT_TRUE(std::none_of(movie.tags.begin(), movie.tags.end(), [](const SwfTagRead& tag) {
+        return tag.code == 14; // DefineSound
+    })) << "--silent-movies";
     std::ifstream logFile(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(logFile, line);) {
