@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -64,4 +65,65 @@ bool IsFlashAddress(std::string_view address)
 {
     const std::string_view path = address.substr(0, address.find_first_of("?#"));
     return path.size() >= 4 && StartsWithNoCase(path.substr(path.size() - 4), ".swf");
+}
+
+namespace {
+
+// "scheme://host:port" in lower case with the default port spelt out, or empty when not http or https.
+std::string OriginOf(std::string_view address)
+{
+    std::string scheme;
+    if (StartsWithNoCase(address, "http://"))
+        scheme = "http";
+    else if (StartsWithNoCase(address, "https://"))
+        scheme = "https";
+    else
+        return std::string();
+    std::string_view authority = address.substr(scheme.size() + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    // Credentials are not part of the origin.
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority = authority.substr(at + 1);
+    std::string origin = scheme + "://";
+    for (char c : authority)
+        origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t colon = origin.rfind(':');
+    const bool hasPort = colon > scheme.size() && origin.find(']', colon) == std::string::npos;
+    if (!hasPort)
+        origin += scheme == "http" ? ":80" : ":443";
+    else if (colon + 1 == origin.size())
+        origin += scheme == "http" ? "80" : "443";
+    return origin;
+}
+
+} // namespace
+
+bool SameOrigin(std::string_view first, std::string_view second)
+{
+    const std::string origin = OriginOf(first);
+    return !origin.empty() && origin == OriginOf(second);
+}
+
+std::string JavaScriptString(std::string_view utf8)
+{
+    std::string literal = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            literal += escape;
+        } else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xA8) {
+            // U+2028 and U+2029 end a line in older engines' string literals.
+            literal += static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            literal += static_cast<char>(c);
+        }
+    }
+    return literal + "\"";
 }

@@ -3,6 +3,8 @@
 #include "common/text.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The address a browser control is sent to for an address it is given: an address without a scheme is taken
 // as http; an empty address shows an empty page.
@@ -16,3 +18,10 @@ std::optional<Text> NavigableAddress(const Text& address);
 
 // True when the address names Flash content by its file name: its path ends in ".swf", in any case.
 bool IsFlashAddress(std::string_view address);
+
+// True when both addresses are http or https and share scheme, host and port (case aside, the scheme's default
+// port spelt or not): a page of one may take the other's address as its own.
+bool SameOrigin(std::string_view first, std::string_view second);
+
+// The text as a JavaScript string literal in double quotes, safe inside a script and inside an HTML page.
+std::string JavaScriptString(std::string_view utf8);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <wx/webview.h>
 
@@ -36,6 +37,10 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
     PrepareWebContext(view);
+    LetChosenPagesPlaySound(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)] {
+        const auto control = self.lock();
+        return control && std::exchange((*control)->chosenNavigation_, false);
+    });
     if (!FlashEmulatorDirectory().empty()) {
         WatchForFlashContent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)](const wxString& address) {
             if (auto control = self.lock())
@@ -54,6 +59,7 @@ BrowserControl::~BrowserControl()
 {
     // The web view may outlive this object until its window is deleted.
     view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, this);
+
 }
 
 wxWindow* BrowserControl::Widget() const
@@ -63,8 +69,10 @@ wxWindow* BrowserControl::Widget() const
 
 void BrowserControl::Navigate(const Text& address)
 {
-    if (const std::optional<Text> target = NavigableAddress(address))
+    if (const std::optional<Text> target = NavigableAddress(address)) {
+        chosenNavigation_ = true;
         view_->LoadURL(ToWxString(*target));
+    }
 }
 
 void BrowserControl::SetFontSize(int level)
@@ -122,6 +130,29 @@ void BrowserControl::OnNavigating(wxWebViewEvent& event)
 
 void BrowserControl::ShowFlash(const wxString& address)
 {
+    // The emulator page showing a movie of the same site plays the next one itself: its WebAssembly module is
+    // compiled already. Any other page of that site declines, and the emulator page is loaded.
+    if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
+        const int serial = ++handOverSerial_;
+        HandOverFlash(view_, address.utf8_string(),
+                      [self = std::weak_ptr<BrowserControl*>(self_), serial, address](bool taken) {
+                          const auto control = self.lock();
+                          // Gone, or a later choice has replaced this one.
+                          if (!control || (*control)->handOverSerial_ != serial)
+                              return;
+                          if (taken)
+                              (*control)->chosenNavigation_ = false;
+                          else
+                              (*control)->LoadFlashPage(address);
+                      });
+        return;
+    }
+    LoadFlashPage(address);
+}
+
+void BrowserControl::LoadFlashPage(const wxString& address)
+{
     flashPageAddress_ = address;
+    chosenNavigation_ = true;
     view_->SetPage(FlashPage(), address);
 }

@@ -43,10 +43,15 @@ private:
     explicit BrowserControl(wxWebView* view) : view_(view) {}
     void OnNavigating(wxWebViewEvent& event);
     void ShowFlash(const wxString& address);
+    void LoadFlashPage(const wxString& address);
 
     wxWebView* view_;
     // The .swf address whose emulator page is being loaded: its own navigation is let through.
     wxString flashPageAddress_;
+    // Counts the movies handed to an emulator page already shown: only the last one's answer counts.
+    int handOverSerial_ = 0;
+    // The next navigation is one the program asked for: the page may play sound from its start.
+    bool chosenNavigation_ = false;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;

@@ -1,5 +1,8 @@
 #include "platform/flash_content.h"
 
+#include "embedded/flash_player_page.h"
+#include "platform/browser_address.h"
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -7,12 +10,15 @@
 #include <string_view>
 #include <webkit2/webkit2.h>
 
+#include <wx/app.h>
 #include <wx/stdpaths.h>
 #include <wx/webview.h>
 
 namespace {
 
 constexpr std::string_view AssetPrefix = "series-player-asset://ruffle/";
+
+int modulesServed = 0;
 
 bool HasEmulator(const std::filesystem::path& folder)
 {
@@ -65,6 +71,8 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
         FailRequest(request);
         return;
     }
+    if (name.ends_with(".wasm"))
+        ++modulesServed;
     GBytes* bytes = g_bytes_new_take(contents, length);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
@@ -74,6 +82,9 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
     // The page's origin is the movie's web site: the emulator fetches its WebAssembly modules across origins.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+    // The headers replace the content type set above; without it the engine cannot compile the module while
+    // it is still arriving.
+    soup_message_headers_append(headers, "Content-Type", ContentTypeOf(name));
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -96,13 +107,60 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (type_ == nullptr || std::strcmp(type_, "application/x-shockwave-flash") != 0)
         return FALSE;
     webkit_policy_decision_ignore(decision);
-    static_cast<FlashWatch*>(data)->show(wxString::FromUTF8(webkit_uri_response_get_uri(response)));
+    // Not from inside the engine's own decision: showing the page starts another navigation.
+    auto* watch = static_cast<FlashWatch*>(data);
+    wxTheApp->CallAfter([show = watch->show, address = wxString::FromUTF8(webkit_uri_response_get_uri(response))] {
+        show(address);
+    });
     return TRUE;
 }
 
 void DeleteWatch(gpointer data, GClosure*)
 {
     delete static_cast<FlashWatch*>(data);
+}
+
+struct SoundPolicy
+{
+    std::function<bool()> chosen;
+};
+
+// Runs after the toolkit's own handler, which has decided only when it refused the navigation.
+gboolean OnDecideSound(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !static_cast<SoundPolicy*>(data)->chosen())
+        return FALSE;
+    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    webkit_policy_decision_use_with_policies(decision, policies);
+    g_object_unref(policies);
+    return TRUE;
+}
+
+struct HandOver
+{
+    std::function<void(bool)> done;
+};
+
+void OnHandedOver(GObject* view, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<HandOver> handOver(static_cast<HandOver*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const bool taken = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value != nullptr)
+        g_object_unref(value);
+    if (error != nullptr) {
+        const bool gone = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+        if (gone)
+            return;
+    }
+    handOver->done(taken);
+}
+
+void DeleteSoundPolicy(gpointer data, GClosure*)
+{
+    delete static_cast<SoundPolicy*>(data);
 }
 
 } // namespace
@@ -120,6 +178,11 @@ std::string FlashEmulatorDirectory()
         return std::string();
     }();
     return folder;
+}
+
+int FlashModulesServed()
+{
+    return modulesServed;
 }
 
 void PrepareWebContext(wxWebView* view)
@@ -142,39 +205,8 @@ void PrepareWebContext(wxWebView* view)
 
 wxString FlashPage()
 {
-    // Nothing of the movie's address is written into the page: the emulator reads it from document.URL.
-    return wxString::FromUTF8(R"(<!DOCTYPE html>
-<html>
-<head>
-<meta charset="utf-8">
-<title></title>
-<style>
-html, body { margin: 0; width: 100%; height: 100%; overflow: hidden; background: #000; }
-ruffle-player { display: block; width: 100%; height: 100%; }
-</style>
-<script>
-window.RufflePlayer = { config: {
-    publicPath: "series-player-asset://ruffle/",
-    polyfills: false,
-    autoplay: "on",
-    unmuteOverlay: "hidden",
-    splashScreen: false,
-    warnOnUnsupportedContent: false,
-    showSwfDownload: false,
-    letterbox: "on"
-} };
-</script>
-<script src="series-player-asset://ruffle/ruffle.js"></script>
-</head>
-<body>
-<script>
-const player = window.RufflePlayer.newest().createPlayer();
-document.body.appendChild(player);
-player.ruffle().load({ url: document.URL });
-</script>
-</body>
-</html>
-)");
+    return wxString::FromUTF8(reinterpret_cast<const char*>(embedded::flash_player_page),
+                              std::size(embedded::flash_player_page));
 }
 
 void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& address)> show)
@@ -182,4 +214,21 @@ void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& ad
     auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
     g_signal_connect_data(native, "decide-policy", G_CALLBACK(OnDecidePolicy), new FlashWatch{std::move(show)},
                           DeleteWatch, GConnectFlags(0));
+}
+
+void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen)
+{
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    webkit_settings_set_media_playback_requires_user_gesture(webkit_web_view_get_settings(native), FALSE);
+    g_signal_connect_data(native, "decide-policy", G_CALLBACK(OnDecideSound), new SoundPolicy{std::move(chosen)},
+                          DeleteSoundPolicy, GConnectFlags(0));
+}
+
+void HandOverFlash(wxWebView* view, const std::string& address, std::function<void(bool taken)> done)
+{
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    const std::string script = "window.seriesPlayerFlash !== undefined && window.seriesPlayerFlash.show(" +
+                               JavaScriptString(address) + ") === true";
+    webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, OnHandedOver, new HandOver{std::move(done)});
 }

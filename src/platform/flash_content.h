@@ -17,6 +17,9 @@ inline constexpr const char* FlashAssetScheme = "series-player-asset";
 // The folder holding the emulator's files; empty when it is not there.
 std::string FlashEmulatorDirectory();
 
+// How many times a page was served one of the emulator's WebAssembly modules since the program started.
+int FlashModulesServed();
+
 // Sets up the view's web context once: page languages, and the emulator's files served to every page.
 void PrepareWebContext(wxWebView* view);
 
@@ -26,3 +29,14 @@ wxString FlashPage();
 // Calls show(address) when the main frame is about to receive Flash content (by its content type) from an
 // address whose name does not say so; the content is not loaded as a download.
 void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& address)> show);
+
+// Pages that the program itself sends the view to play sound from their start: the user's choice of the episode is
+// the gesture that the engine otherwise waits for inside the page. chosen() is asked at each navigation of the
+// view and answers whether it is the one the program asked for; pages reached from there keep the engine's
+// default, which lets them start sound only after a click.
+void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen);
+
+// Hands the movie at address to the emulator page that the view shows, if it does and the movie is of the page's
+// own site; done(true) when the page took it, done(false) when the view shows another page. done is called later,
+// from the event loop, and not at all when the view is gone by then.
+void HandOverFlash(wxWebView* view, const std::string& address, std::function<void(bool taken)> done);

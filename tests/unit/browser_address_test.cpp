@@ -48,4 +48,37 @@ TEST(IsFlashAddress, LooksAtThePathOnly)
     EXPECT_FALSE(IsFlashAddress(""));
 }
 
+TEST(SameOrigin, ComparesSchemeHostAndPort)
+{
+    struct Case
+    {
+        std::string first, second;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8765/player.php/sid/a1/v.swf", "http://127.0.0.1:8765/player.php/sid/b2/v.swf", true},
+        {"HTTP://Player.Example.org/a.swf", "http://player.example.org:80/b.swf?x#y", true},
+        {"https://h/a", "https://h:443/b", true},
+        {"http://user:pw@h/a", "http://h/b", true},
+        {"http://[::1]/a", "http://[::1]:80/b", true},
+        {"http://h:8080/a", "http://h:8081/a", false},
+        {"http://h/a", "https://h/a", false},
+        {"http://h/a", "http://h.evil/a", false},
+        {"http://h.evil@h/a", "http://h.evil/a", false},
+        {"about:blank", "about:blank", false},
+        {"", "", false},
+        {"javascript:x", "javascript:x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameOrigin(c.first, c.second), c.same) << c.first << " / " << c.second;
+}
+
+TEST(JavaScriptString, QuotesWhatCouldEndTheLiteralOrTheScript)
+{
+    EXPECT_EQ(JavaScriptString("http://h/a.swf"), "\"http://h/a.swf\"");
+    EXPECT_EQ(JavaScriptString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JavaScriptString("a\nb\r</script>"), "\"a\\x0ab\\x0d\\x3c/script\\x3e\"");
+    EXPECT_EQ(JavaScriptString("\u2028\u2029西"), "\"\\u2028\\u2029西\"");
+}
+
 } // namespace

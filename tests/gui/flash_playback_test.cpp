@@ -1,0 +1,236 @@
+#include "common/code_page.h"
+#include "e2e/raw_http_server.h"
+#include "gui/program_actions.h"
+#include "gui/program_process.h"
+#include "gui/sound_server.h"
+#include "platform/flash_content.h"
+#include "platform/window_layer_native.h"
+#include "sample_site.h"
+#include "shell/windows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/webview.h>
+
+namespace {
+
+wxWebView* PlayerView()
+{
+    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
+}
+
+// The emulator page's state as it shows it: "loading", "playing" or "failed", a "|" and the message shown.
+std::string FlashState()
+{
+    wxString result;
+    if (!PlayerView()->RunScript(R"((function() {
+            const status = document.getElementById("status");
+            if (!status || !document.documentElement.dataset.playback) return "no emulator page";
+            return document.documentElement.dataset.playback + "|" +
+                   (status.hidden ? "" : document.getElementById("message").textContent);
+        })())",
+                                 &result))
+        return "no answer";
+    return result.utf8_string();
+}
+
+// Waits until the player shows the address and the emulator page is in the state ("failed|message" for a message).
+bool WaitForState(const std::string& address, const std::string& state, std::string& seen,
+                  std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    return WaitUntil(
+        [&] {
+            seen = PlayerUrl() + " " + FlashState();
+            return seen.rfind(address + " " + state + (state.find('|') == std::string::npos ? "|" : ""), 0) == 0;
+        },
+        limit);
+}
+
+long Occurrences(const std::vector<std::string>& log, const std::string& target)
+{
+    return std::count(log.begin(), log.end(), target);
+}
+
+std::string MoviePath(int episode)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/player.php/sid/xiyoue%03d/v.swf", episode);
+    return path;
+}
+
+class FlashPlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DISPLAY();
+    }
+};
+
+// One emulator serves every episode of a site: its module is fetched once, each movie from its own address.
+TEST_F(FlashPlaybackTest, EpisodesOfOneSitePlayInOneEmulator)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        SampleSite site;
+        ASSERT_TRUE(site.Start());
+        const std::string origin = "http://" + site.Host();
+        for (int episode = 1; episode <= 6; ++episode) {
+            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
+                                                    origin + MoviePath(episode)));
+        }
+        ListBoxAppend(PlaylistBox, TextFromUtf8("剧集介绍| |播放地址| |" + origin + "/v_show/id_xiyoue001.html"));
+
+        std::string seen;
+        for (int episode = 1; episode <= 5; ++episode) {
+            DoubleClickEntry(episode - 1);
+            EXPECT_TRUE(WaitForState(origin + MoviePath(episode), "playing", seen)) << seen;
+            EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(episode)), 1) << "episode " << episode;
+        }
+        EXPECT_EQ(FlashModulesServed(), 1);
+
+        // Back and forward walk the movies as pages of their own.
+        PlayerView()->GoBack();
+        EXPECT_TRUE(WaitForState(origin + MoviePath(4), "playing", seen)) << seen;
+        PlayerView()->GoForward();
+        EXPECT_TRUE(WaitForState(origin + MoviePath(5), "playing", seen)) << seen;
+
+        // A plain page of the same site replaces the emulator page, and the next episode brings it back.
+        DoubleClickEntry(6);
+        EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == origin + "/v_show/id_xiyoue001.html"; })) << PlayerUrl();
+        EXPECT_TRUE(WaitUntil([] { return FlashState() == "no emulator page"; }));
+        DoubleClickEntry(5);
+        EXPECT_TRUE(WaitForState(origin + MoviePath(6), "playing", seen)) << seen;
+        EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(6)), 1);
+        EXPECT_EQ(FlashModulesServed(), 2);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+int ClosedPort()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    close(listener);
+    return ntohs(address.sin_port);
+}
+
+// The page shows that the movie is on its way, and says in words why a movie cannot be played.
+TEST_F(FlashPlaybackTest, LoadingIsShownAndFailuresAreExplained)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        std::atomic<bool> release{false};
+        RawHttpServer server([&](int socket, const std::string& request) {
+            if (request.find(" /missing/v.swf ") != std::string::npos) {
+                RawHttpServer::SendAll(socket, RawHttpServer::Response(404, "<p>not here</p>",
+                                                                       "Content-Type: text/html\r\n"));
+            } else if (request.find(" /page/v.swf ") != std::string::npos) {
+                RawHttpServer::SendAll(socket, RawHttpServer::Response(200, "<html><body>a page</body></html>",
+                                                                       "Content-Type: text/html\r\n"));
+            } else if (request.find(" /bytes/v.swf ") != std::string::npos) {
+                RawHttpServer::SendAll(socket,
+                                       RawHttpServer::Response(200, std::string(4096, 'x'),
+                                                               "Content-Type: application/x-shockwave-flash\r\n"));
+            } else if (request.find(" /slow/v.swf ") != std::string::npos) {
+                RawHttpServer::SendAll(socket, "HTTP/1.0 200 OK\r\nContent-Type: application/x-shockwave-flash\r\n"
+                                               "Content-Length: 100000\r\n\r\nFWS\x0a");
+                for (int i = 0; i < 600 && !release; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            } else {
+                RawHttpServer::SendAll(socket, RawHttpServer::Response(404, ""));
+            }
+        });
+
+        struct Case
+        {
+            std::string address;
+            std::string message;
+        };
+        const std::vector<Case> cases = {
+            {server.Address("/missing/v.swf"), "视频服务器没有给出这一集（HTTP 404），无法播放。"},
+            {server.Address("/page/v.swf"), "这个地址给出的不是 Flash 影片，无法播放。"},
+            {server.Address("/bytes/v.swf"), "这个地址给出的不是 Flash 影片，无法播放。"},
+            {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed/v.swf",
+             "无法连接到视频服务器，这一集暂时不能播放。"},
+        };
+        for (const Case& c : cases) {
+            ListBoxClear(PlaylistBox);
+            ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + c.address));
+            DoubleClickEntry(0);
+            std::string seen;
+            // The address changes as the page starts loading: the old page may still answer for a moment.
+            EXPECT_TRUE(WaitForState(c.address, "failed|" + c.message, seen)) << seen;
+        }
+
+        // While the movie is still arriving, the page shows that it is loading, with its progress.
+        ListBoxClear(PlaylistBox);
+        ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/slow/v.swf")));
+        DoubleClickEntry(0);
+        std::string seen;
+        EXPECT_TRUE(WaitForState(server.Address("/slow/v.swf"), "loading", seen, std::chrono::seconds(10))) << seen;
+        EXPECT_EQ(seen, server.Address("/slow/v.swf") + " loading|正在加载视频…");
+        Pump(std::chrono::milliseconds(500));
+        wxString progress;
+        ASSERT_TRUE(PlayerView()->RunScript(R"((function() {
+                const p = document.getElementById("progress");
+                return getComputedStyle(p).display + " " + p.value + "/" + p.max;
+            })())",
+                                            &progress));
+        EXPECT_EQ(progress.utf8_string(), "block 4/100000");
+        release = true;
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// The choice of the episode is the gesture that lets the movie's sound play: nothing is clicked in the movie.
+TEST_F(FlashPlaybackTest, SoundPlaysFromTheStartWithoutAClick)
+{
+    struct Case
+    {
+        bool silentMovies;
+        bool heard;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SoundServer sound;
+        ASSERT_TRUE(sound.Running()) << "pulseaudio did not start";
+        ProgramRun run;
+        run.before = [&sound] { setenv("PULSE_SERVER", sound.Address().c_str(), 1); };
+        const ProgramOutcome outcome = RunProgram(
+            [&sound, c] {
+                SampleSiteOptions options;
+                options.silentMovies = c.silentMovies;
+                SampleSite site(options);
+                ASSERT_TRUE(site.Start());
+                const std::string address = "http://" + site.Host() + MoviePath(1);
+                ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+                DoubleClickEntry(0);
+                std::string seen;
+                ASSERT_TRUE(WaitForState(address, "playing", seen)) << seen;
+                ASSERT_TRUE(sound.StartRecording());
+                Pump(std::chrono::seconds(3));
+                const std::vector<short> samples = sound.StopRecording();
+                EXPECT_GT(samples.size(), 22050u);
+                if (c.heard)
+                    EXPECT_GT(PeakLevel(samples), 3000);
+                else
+                    EXPECT_LT(PeakLevel(samples), 50);
+            },
+            run);
+        EXPECT_EQ(outcome.exitCode, 0) << (c.silentMovies ? "silent movie" : "movie with sound");
+    }
+}
+
+} // namespace
