@@ -3,6 +3,7 @@
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "gui/sound_server.h"
+#include "pages.h"
 #include "platform/flash_content.h"
 #include "platform/window_layer_native.h"
 #include "sample_site.h"
@@ -128,13 +129,18 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-// The page shows that the movie is on its way, and says in words why a movie cannot be played.
-TEST_F(FlashPlaybackTest, LoadingIsShownAndFailuresAreExplained)
+// Flash content found by its type plays; the page shows that a movie is on its way, and says in words why one
+// cannot be played.
+TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
 {
     const ProgramOutcome outcome = RunProgram([] {
         std::atomic<bool> release{false};
+        const std::string movie = *PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", false);
         RawHttpServer server([&](int socket, const std::string& request) {
-            if (request.find(" /missing/v.swf ") != std::string::npos) {
+            if (request.find(" /play?episode=1 ") != std::string::npos) {
+                RawHttpServer::SendAll(
+                    socket, RawHttpServer::Response(200, movie, "Content-Type: application/x-shockwave-flash\r\n"));
+            } else if (request.find(" /missing/v.swf ") != std::string::npos) {
                 RawHttpServer::SendAll(socket, RawHttpServer::Response(404, "<p>not here</p>",
                                                                        "Content-Type: text/html\r\n"));
             } else if (request.find(" /page/v.swf ") != std::string::npos) {
@@ -157,14 +163,15 @@ TEST_F(FlashPlaybackTest, LoadingIsShownAndFailuresAreExplained)
         struct Case
         {
             std::string address;
-            std::string message;
+            std::string state; // "playing", or "failed|" and the message shown
         };
         const std::vector<Case> cases = {
-            {server.Address("/missing/v.swf"), "视频服务器没有给出这一集（HTTP 404），无法播放。"},
-            {server.Address("/page/v.swf"), "这个地址给出的不是 Flash 影片，无法播放。"},
-            {server.Address("/bytes/v.swf"), "这个地址给出的不是 Flash 影片，无法播放。"},
+            {server.Address("/play?episode=1"), "playing"},
+            {server.Address("/missing/v.swf"), "failed|视频服务器没有给出这一集（HTTP 404），无法播放。"},
+            {server.Address("/page/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
+            {server.Address("/bytes/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
             {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed/v.swf",
-             "无法连接到视频服务器，这一集暂时不能播放。"},
+             "failed|无法连接到视频服务器，这一集暂时不能播放。"},
         };
         for (const Case& c : cases) {
             ListBoxClear(PlaylistBox);
@@ -172,7 +179,7 @@ TEST_F(FlashPlaybackTest, LoadingIsShownAndFailuresAreExplained)
             DoubleClickEntry(0);
             std::string seen;
             // The address changes as the page starts loading: the old page may still answer for a moment.
-            EXPECT_TRUE(WaitForState(c.address, "failed|" + c.message, seen)) << seen;
+            EXPECT_TRUE(WaitForState(c.address, c.state, seen)) << seen;
         }
 
         // While the movie is still arriving, the page shows that it is loading, with its progress.
