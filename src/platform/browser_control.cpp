@@ -59,7 +59,6 @@ BrowserControl::~BrowserControl()
 {
     // The web view may outlive this object until its window is deleted.
     view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, this);
-
 }
 
 wxWindow* BrowserControl::Widget() const

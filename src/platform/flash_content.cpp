@@ -109,9 +109,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     webkit_policy_decision_ignore(decision);
     // Not from inside the engine's own decision: showing the page starts another navigation.
     auto* watch = static_cast<FlashWatch*>(data);
-    wxTheApp->CallAfter([show = watch->show, address = wxString::FromUTF8(webkit_uri_response_get_uri(response))] {
-        show(address);
-    });
+    wxTheApp->CallAfter(
+        [show = watch->show, address = wxString::FromUTF8(webkit_uri_response_get_uri(response))] { show(address); });
     return TRUE;
 }
 
@@ -130,7 +129,8 @@ gboolean OnDecideSound(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !static_cast<SoundPolicy*>(data)->chosen())
         return FALSE;
-    WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     webkit_policy_decision_use_with_policies(decision, policies);
     g_object_unref(policies);
     return TRUE;

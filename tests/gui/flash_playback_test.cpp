@@ -71,10 +71,7 @@ std::string MoviePath(int episode)
 class FlashPlaybackTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_DISPLAY();
-    }
+    void SetUp() override { REQUIRE_DISPLAY(); }
 };
 
 // One emulator serves every episode of a site: its module is fetched once, each movie from its own address.
@@ -141,8 +138,8 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
                 RawHttpServer::SendAll(
                     socket, RawHttpServer::Response(200, movie, "Content-Type: application/x-shockwave-flash\r\n"));
             } else if (request.find(" /missing/v.swf ") != std::string::npos) {
-                RawHttpServer::SendAll(socket, RawHttpServer::Response(404, "<p>not here</p>",
-                                                                       "Content-Type: text/html\r\n"));
+                RawHttpServer::SendAll(socket,
+                                       RawHttpServer::Response(404, "<p>not here</p>", "Content-Type: text/html\r\n"));
             } else if (request.find(" /page/v.swf ") != std::string::npos) {
                 RawHttpServer::SendAll(socket, RawHttpServer::Response(200, "<html><body>a page</body></html>",
                                                                        "Content-Type: text/html\r\n"));

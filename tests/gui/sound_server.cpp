@@ -53,10 +53,9 @@ SoundServer::SoundServer()
     if (mkdtemp(folderTemplate) == nullptr)
         return;
     folder_ = folderTemplate;
-    pid_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes",
-                  "--use-pid-file=no", "--system=false", "-L",
-                  "module-native-protocol-unix socket=" + folder_ + "/native auth-anonymous=1", "-L",
-                  "module-null-sink sink_name=recorder", "-L", "module-always-sink"},
+    pid_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no",
+                  "--system=false", "-L", "module-native-protocol-unix socket=" + folder_ + "/native auth-anonymous=1",
+                  "-L", "module-null-sink sink_name=recorder", "-L", "module-always-sink"},
                  folder_, "");
     for (int i = 0; i < 100 && pid_ > 0; ++i) {
         if (std::filesystem::exists(folder_ + "/native"))
