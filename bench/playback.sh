@@ -95,6 +95,10 @@ awk -v rounds="$rounds" '
     $2 == "program" && $3 == "first-frame" { add("episode " $4, $1, $5) }
     $2 == "program" && $3 == "page-started" { add("program page started", $1, $4) }
     $2 == "program" && $3 == "pss" { add("pss " $4, $1, $5 / 1024) }
+    $2 == "program" && $3 == "pss-by-process" {
+        for (i = 5; i <= NF; i++)
+            if ($i ~ /^WebKitWebProces:/) { split($i, part, ":"); add("web pss " $4, $1, part[2] / 1024) }
+    }
     $2 == "minimal" && $3 == "defaults" { add("defaults", $1, $4) }
     $2 == "minimal" && $3 == "page-started" { add("minimal page started", $1, $4) }
     $2 == "minimal" && $3 == "module-fetched" { add("minimal module fetched", $1, $4) }
@@ -117,8 +121,11 @@ awk -v rounds="$rounds" '
         row("  of which navigation to module fetched", "minimal module fetched", "ms", "%6d")
         row("minimal: floor, load to first frame (median)", "floor", "ms", "%6d")
         row("program: PSS of the tree after 1 episode", "pss 1", "MiB", "%6.1f")
+        row("  of which the web process", "web pss 1", "MiB", "%6.1f")
         row("program: PSS of the tree after 10 episodes", "pss 10", "MiB", "%6.1f")
+        row("  of which the web process", "web pss 10", "MiB", "%6.1f")
         row("program: PSS of the tree after 30 episodes", "pss 30", "MiB", "%6.1f")
+        row("  of which the web process", "web pss 30", "MiB", "%6.1f")
         print ""
         print "ratios (median of the rounds, range)"
         goal("worst later episode / first episode", "worst later", "episode 1", 0.15)

@@ -9,6 +9,7 @@
 //                                       Date.now() when its first frame was painted
 //   page-started <ms>                   first episode: from the double-click to the emulator page's time origin
 //   pss <episodes> <KiB> <processes>    after that many episodes reached their first frame and ran 1.5 s
+//   pss-by-process <episodes> <name>:<KiB>...   the same, for each process of the tree
 
 #include "common/code_page.h"
 #include "gui/program_actions.h"
@@ -35,7 +36,9 @@ namespace {
 constexpr int Episodes = 30;
 constexpr int TimedEpisodes = 6;
 constexpr auto Settle = std::chrono::milliseconds(1500);
-constexpr auto PollInterval = std::chrono::milliseconds(20);
+// Each look at the page runs a script in the web process: seldom enough not to compete with the playback. The
+// times come from the page itself, so they do not depend on how often it is read.
+constexpr auto PollInterval = std::chrono::milliseconds(250);
 
 long long WallClockMilliseconds()
 {
@@ -96,6 +99,7 @@ struct TreeMemory
     long pssKiB = 0;
     int processes = 0;
     int unreadable = 0;
+    std::string perProcess; // "name:KiB" for each process, in tree order
 };
 
 TreeMemory MemoryOfTree(pid_t root)
@@ -107,14 +111,20 @@ TreeMemory MemoryOfTree(pid_t root)
         std::ifstream rollup("/proc/" + pid + "/smaps_rollup");
         std::string line;
         bool read = false;
+        long pss = 0;
         while (std::getline(rollup, line)) {
             if (line.rfind("Pss:", 0) == 0) {
-                memory.pssKiB += std::strtol(line.c_str() + 4, nullptr, 10);
+                pss = std::strtol(line.c_str() + 4, nullptr, 10);
+                memory.pssKiB += pss;
                 read = true;
                 break;
             }
         }
         ++memory.processes;
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        memory.perProcess += (memory.perProcess.empty() ? "" : " ") + name + ":" + std::to_string(pss);
         if (!read)
             ++memory.unreadable;
     }
@@ -169,6 +179,7 @@ void PlayEpisodes(const std::string& origin)
         if (episode == 1 || episode == 10 || episode == 30) {
             const TreeMemory memory = MemoryOfTree(getpid());
             std::printf("pss %d %ld %d\n", episode, memory.pssKiB, memory.processes);
+            std::printf("pss-by-process %d %s\n", episode, memory.perProcess.c_str());
             if (memory.unreadable != 0)
                 std::printf("unreadable %d %d\n", episode, memory.unreadable);
             std::fflush(stdout);
