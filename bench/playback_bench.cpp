@@ -1,0 +1,213 @@
+// Episode playback in the real program against the sample site on 127.0.0.1: the time from the double-click on
+// an episode to its first frame on screen, for the first episode and the five after it, and the memory of the
+// whole process tree (the program and its web engine's processes) after 1, 10 and 30 episodes.
+//
+// The program runs in a forked child, as the GUI tests run it; the site runs in this process, so that its
+// memory is not counted. Needs a display: bench/playback.sh runs it under a private Xvfb. Prints one line per
+// figure, for the script to collect:
+//   first-frame <episode> <ms>          from the wall-clock time right before the double-click to the page's own
+//                                       Date.now() when its first frame was painted
+//   page-started <ms>                   first episode: from the double-click to the emulator page's time origin
+//   pss <episodes> <KiB> <processes>    after that many episodes reached their first frame and ran 1.5 s
+//   pss-by-process <episodes> <name>:<KiB>...   the same, for each process of the tree
+
+#include "common/code_page.h"
+#include "gui/program_actions.h"
+#include "gui/program_process.h"
+#include "platform/window_layer.h"
+#include "platform/window_layer_native.h"
+#include "sample_site.h"
+#include "shell/windows.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/webview.h>
+
+namespace {
+
+constexpr int Episodes = 30;
+constexpr int TimedEpisodes = 6;
+constexpr auto Settle = std::chrono::milliseconds(1500);
+// Each look at the page runs a script in the web process: seldom enough not to compete with the playback. The
+// times come from the page itself, so they do not depend on how often it is read.
+constexpr auto PollInterval = std::chrono::milliseconds(250);
+
+long long WallClockMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string MoviePath(int episode)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/player.php/sid/xiyoue%03d/v.swf", episode);
+    return path;
+}
+
+wxWebView* PlayerView()
+{
+    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
+}
+
+struct PageState
+{
+    std::string address;
+    std::string playback;
+    long long shownAt = 0;
+    long long timeOrigin = 0;
+};
+
+PageState ReadPageState()
+{
+    wxString result;
+    PageState state;
+    if (!PlayerView()->RunScript(R"((function() {
+            const d = document.documentElement.dataset;
+            return [location.href, d.playback || "-", d.shownAt || 0, Math.round(performance.timeOrigin)].join(" ");
+        })())",
+                                 &result))
+        return state;
+    std::istringstream in(result.utf8_string());
+    in >> state.address >> state.playback >> state.shownAt >> state.timeOrigin;
+    return state;
+}
+
+// The process and all of its descendants; any of its threads may have started a child.
+void CollectTree(const std::string& pid, std::vector<std::string>& tree)
+{
+    tree.push_back(pid);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        std::string child;
+        while (children >> child)
+            CollectTree(child, tree);
+    }
+}
+
+struct TreeMemory
+{
+    long pssKiB = 0;
+    int processes = 0;
+    int unreadable = 0;
+    std::string perProcess; // "name:KiB" for each process, in tree order
+};
+
+TreeMemory MemoryOfTree(pid_t root)
+{
+    std::vector<std::string> tree;
+    CollectTree(std::to_string(root), tree);
+    TreeMemory memory;
+    for (const std::string& pid : tree) {
+        std::ifstream rollup("/proc/" + pid + "/smaps_rollup");
+        std::string line;
+        bool read = false;
+        long pss = 0;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Pss:", 0) == 0) {
+                pss = std::strtol(line.c_str() + 4, nullptr, 10);
+                memory.pssKiB += pss;
+                read = true;
+                break;
+            }
+        }
+        ++memory.processes;
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        memory.perProcess += (memory.perProcess.empty() ? "" : " ") + name + ":" + std::to_string(pss);
+        if (!read)
+            ++memory.unreadable;
+    }
+    return memory;
+}
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stdout, "failed %s\n", what.c_str());
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void PlayEpisodes(const std::string& origin)
+{
+    for (int episode = 1; episode <= Episodes; ++episode) {
+        ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
+                                                MoviePath(episode)));
+    }
+    // The program has started and its browser is idle, as when a user gets to choose the first episode.
+    WaitUntil([] { return !PlayerView()->IsBusy(); });
+    Pump(std::chrono::seconds(1));
+    for (int episode = 1; episode <= Episodes; ++episode) {
+        const std::string address = origin + MoviePath(episode);
+        const long long clicked = WallClockMilliseconds();
+        DoubleClickEntry(episode - 1);
+        PageState state;
+        auto nextPoll = std::chrono::steady_clock::now();
+        // The page's state belongs to this episode once the page shows its address; a state changed before the
+        // click is the previous episode's.
+        const bool shown = WaitUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() < nextPoll)
+                    return false;
+                nextPoll = std::chrono::steady_clock::now() + PollInterval;
+                state = ReadPageState();
+                if (state.address == address && state.playback == "failed")
+                    Fail("episode " + std::to_string(episode) + ": the page says it failed");
+                return state.address == address && state.playback == "playing" && state.shownAt >= clicked;
+            },
+            std::chrono::seconds(60));
+        if (!shown)
+            Fail("episode " + std::to_string(episode) + ": no first frame within 60 s, page at " + state.address + " " +
+                 state.playback);
+        if (episode <= TimedEpisodes)
+            std::printf("first-frame %d %lld\n", episode, state.shownAt - clicked);
+        if (episode == 1) {
+            std::printf("page-started %lld\n", state.timeOrigin - clicked);
+        }
+        std::fflush(stdout);
+        Pump(Settle);
+        if (episode == 1 || episode == 10 || episode == 30) {
+            const TreeMemory memory = MemoryOfTree(getpid());
+            std::printf("pss %d %ld %d\n", episode, memory.pssKiB, memory.processes);
+            std::printf("pss-by-process %d %s\n", episode, memory.perProcess.c_str());
+            if (memory.unreadable != 0)
+                std::printf("unreadable %d %d\n", episode, memory.unreadable);
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+
+int main()
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fputs("playback_bench needs a display: run bench/playback.sh\n", stderr);
+        return 2;
+    }
+    SampleSite site;
+    if (!site.Start()) {
+        std::fputs("the sample site did not start\n", stderr);
+        return 1;
+    }
+    const std::string origin = "http://" + site.Host();
+    ProgramRun run;
+    run.limit = std::chrono::seconds(300);
+    const ProgramOutcome outcome = RunProgram([&origin] { PlayEpisodes(origin); }, run);
+    site.Stop();
+    if (!outcome.exited || outcome.exitCode != 0) {
+        std::fprintf(stderr, "the program ended with %d (signal %d)\n", outcome.exitCode, outcome.signal);
+        return 1;
+    }
+    return 0;
+}
