@@ -10,6 +10,7 @@ required_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
     librsvg2-bin libwebkit2gtk-4.0-dev
+    mutter xwayland dbus-bin dbus-daemon
     desktop-file-utils appstream dpkg-dev
     clang libclang-rt-14-dev clang-format
 )
