@@ -14,7 +14,7 @@ class wxWebView;
 
 inline constexpr const char* FlashAssetScheme = "series-player-asset";
 
-// The folder holding the emulator's files; empty when it is not there.
+// The folder holding the emulator's files; empty when it is not there, as in a build without Flash support.
 std::string FlashEmulatorDirectory();
 
 // Sets up the view's web context once: page languages, and the emulator's files served to every page.
