@@ -33,4 +33,6 @@ inline constexpr unsigned PlayerMovieWidth = 320; // pixels
 inline constexpr unsigned PlayerMovieHeight = 240;
 inline constexpr unsigned PlayerMovieBackground = 0x1E64C8; // RGB
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
+// What a build of the player pointed at this site opens for its donation command.
+std::string DonationPage();
 std::string NotFoundPage();

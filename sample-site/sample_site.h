@@ -22,6 +22,7 @@ struct SampleSiteOptions
 //   /v_show/id_<episode>.html          episode page embedding the player
 //   /player.php/sid/<episode>/v.swf    the player (for now a page naming the episode)
 //   /                                  the mobile home page
+//   /donate                            the donation page
 // Anything else is answered with status 404 and a small page.
 class SampleSite
 {
