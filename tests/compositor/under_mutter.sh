@@ -27,8 +27,9 @@ status=0
 echo "$status" >"$status_file"
 CHILD
 
-# Nothing of the outer session reaches the compositor or the command.
-env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u GDK_BACKEND -u DBUS_SESSION_BUS_ADDRESS \
+# Nothing of the outer session reaches the compositor or the command; a command that hangs does not keep the
+# compositor for ever.
+timeout --kill-after=10 600 env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u GDK_BACKEND -u DBUS_SESSION_BUS_ADDRESS \
     XDG_RUNTIME_DIR="$work/runtime" NO_X_SERVER="${x11_option[*]}" \
     dbus-run-session -- mutter --headless --wayland "${x11_option[@]}" --virtual-monitor 1600x1000 \
     -- bash "$work/child" "$work/status" "$work/output" "$work/command" >"$work/mutter.log" 2>&1 || true
