@@ -42,4 +42,6 @@ deb=$(find "$work/package" -maxdepth 1 -name 'series-player_*.deb' -print -quit)
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q '/usr/bin/series-player$' "$work/contents" || fail "the package lacks the program"
 ! grep -q '/usr/share/series-player/' "$work/contents" || fail "the package holds the Flash-content emulator"
+dpkg-deb -f "$deb" Description >"$work/description"
+! grep -q emulator "$work/description" || fail "the package's description promises the Flash-content emulator"
 echo "PASS: configured without npm, built, installed and packaged without Flash support"
