@@ -13,7 +13,7 @@ build_dir=${1:?usage: bench/playback.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-3}
 reloads=5
 
-emulator_dir=$(sed -n 's/^SERIES_PLAYER_FLASH_EMULATOR_DIR:PATH=//p' "$build_dir/CMakeCache.txt")
+emulator_dir=$build_dir/share/series-player/ruffle
 [ -f "$emulator_dir/ruffle.js" ] || { echo "no emulator in '$emulator_dir'" >&2; exit 1; }
 for program in playback_bench minimal_emulator; do
     [ -x "$build_dir/bench/$program" ] || { echo "build $build_dir/bench/$program first" >&2; exit 1; }

@@ -265,6 +265,11 @@ std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& ho
     return Page("手机视频", body);
 }
 
+std::string DonationPage()
+{
+    return Page("捐助作者", "<h1>捐助作者</h1>\n<p>这是示例网站的捐助页：真正的构建在这里打开作者的捐助页。</p>\n");
+}
+
 std::string NotFoundPage()
 {
     return Page("页面不存在", "<p>页面不存在</p>\n");

@@ -37,4 +37,6 @@ inline constexpr unsigned PlayerMovieFrameRate = 24;        // frames a second
 inline constexpr unsigned PlayerMovieFrames = 192;          // 8 seconds, after which the movie starts over
 inline constexpr unsigned PlayerMovieToneHz = 440;          // a sine at half of full scale, looped for hours
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
+// What a build of the player pointed at this site opens for its donation command.
+std::string DonationPage();
 std::string NotFoundPage();

@@ -101,6 +101,8 @@ bool SampleSite::Start(int port)
             Answer(response, std::nullopt);
         }
     });
+    s.http.Get("/donate",
+               [](const httplib::Request&, httplib::Response& response) { Answer(response, DonationPage()); });
     s.http.Get("/", [&s](const httplib::Request&, httplib::Response& response) {
         Answer(response, MobileHomePage(s.catalogue, s.hosts));
     });

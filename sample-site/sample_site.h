@@ -24,6 +24,7 @@ struct SampleSiteOptions
 //   /player.php/sid/<episode>/v.swf    the player movie: an 8-second animation naming the episode in its
 //                                      metadata, with a 440 Hz tone unless the site has silentMovies
 //   /                                  the mobile home page
+//   /donate                            the donation page
 // Anything else is answered with status 404 and a small page.
 class SampleSite
 {

@@ -10,7 +10,7 @@ struct SiteConfiguration
     Text videoSiteHost;   // episode pages, spelled as the detail pages' links spell it
     Text playerHost;      // the video site's player
     Text mobileSiteHost;  // the mobile pages, a host name without a scheme
-    Text donationAddress; // an HTTPS address
+    Text donationAddress; // an HTTPS address (the sample site's own page in a build pointed at it)
 };
 
 const SiteConfiguration& BuiltInSiteConfiguration();

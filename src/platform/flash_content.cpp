@@ -20,7 +20,7 @@ constexpr std::string_view AssetPrefix = "series-player-asset://ruffle/";
 
 int modulesServed = 0;
 
-bool HasEmulator(const std::filesystem::path& folder)
+[[maybe_unused]] bool HasEmulator(const std::filesystem::path& folder)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(folder / "ruffle.js", error);
@@ -167,14 +167,18 @@ void DeleteSoundPolicy(gpointer data, GClosure*)
 
 std::string FlashEmulatorDirectory()
 {
-    // Installed: <prefix>/bin/series-player and <prefix>/share/series-player/ruffle. Built: where npm put it.
+    // Installed, <prefix>/bin/series-player has it in <prefix>/share/series-player/ruffle; the build tree holds it
+    // at the same place under the build folder, a level or two above the program and the tests.
     static const std::string folder = [] {
+#ifdef SERIES_PLAYER_FLASH_EMULATOR_FOLDER
         const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().utf8_string());
-        const std::filesystem::path installed = program.parent_path().parent_path() / "share/series-player/ruffle";
-        if (HasEmulator(installed))
-            return installed.string();
-        if (HasEmulator(SERIES_PLAYER_FLASH_EMULATOR_DIR))
-            return std::string(SERIES_PLAYER_FLASH_EMULATOR_DIR);
+        std::filesystem::path above = program.parent_path();
+        for (int level = 0; level < 3 && above.has_relative_path(); ++level) {
+            above = above.parent_path();
+            if (HasEmulator(above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER))
+                return (above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER).string();
+        }
+#endif
         return std::string();
     }();
     return folder;

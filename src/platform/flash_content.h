@@ -14,7 +14,7 @@ class wxWebView;
 
 inline constexpr const char* FlashAssetScheme = "series-player-asset";
 
-// The folder holding the emulator's files; empty when it is not there.
+// The folder holding the emulator's files; empty when it is not there, as in a build without Flash support.
 std::string FlashEmulatorDirectory();
 
 // How many times a page was served one of the emulator's WebAssembly modules since the program started.

@@ -3,6 +3,9 @@
 #include "platform/window_layer.h"
 
 #include <clocale>
+#include <cstdio>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -24,6 +27,20 @@ public:
     }
 };
 
+// Only an X server lets a program place its own top-level windows, which docking needs; Wayland is the fallback
+// when there is none. GDK_BACKEND set by the user still decides, and the children's environment is left alone.
+void PreferX11Backend()
+{
+    gdk_set_allowed_backends("x11,*");
+}
+
+void NoteWhenNotOnX11()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && !GDK_IS_X11_DISPLAY(display))
+        std::fputs("series-player: no X11 display: the playlist window is not docked beside the main window\n", stderr);
+}
+
 } // namespace
 
 bool InitializeToolkit()
@@ -34,11 +51,13 @@ bool InitializeToolkit()
     static char programName[] = "series-player";
     static char* argv[] = {programName, nullptr};
     int argc = 1;
+    PreferX11Backend();
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return false;
     // The toolkit leaves the "C" locale in place; without the user's locale, Chinese window titles lose their
     // legacy title property and input methods misbehave.
     std::setlocale(LC_ALL, "");
+    NoteWhenNotOnX11();
     return true;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and validates the desktop entry, the icons and the AppStream
-# metadata found there.
-# Usage: check_install.sh BUILD_DIR APP_ID VERSION DONATION_ADDRESS
+# metadata found there, the Flash-content emulator (or its absence in a build without Flash support), and that
+# the program carries no path of the trees it was built from.
+# Usage: check_install.sh BUILD_DIR APP_ID VERSION DONATION_ADDRESS FLASH(ON|OFF) SOURCE_DIR [SANITIZED(ON|OFF)]
 set -euo pipefail
-build_dir=$1 app_id=$2 version=$3 donation_address=$4
+build_dir=$1 app_id=$2 version=$3 donation_address=$4 flash=$5 source_dir=$6 sanitized=${7:-OFF}
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -26,7 +27,22 @@ for size in 128 64 48 32 16; do
     [ -f "$icon" ] || fail "missing $icon"
 done
 [ -x "$prefix/bin/series-player" ] || fail "missing bin/series-player"
-[ -f "$prefix/share/series-player/ruffle/ruffle.js" ] || fail "missing the Flash-content emulator"
+if [ "$flash" = ON ]; then
+    [ -f "$prefix/share/series-player/ruffle/ruffle.js" ] || fail "missing the Flash-content emulator"
+    [ -z "$(find "$prefix/share/series-player/ruffle" -name '*.map')" ] || fail "the emulator's source maps are installed"
+else
+    [ ! -e "$prefix/share/series-player" ] || fail "a build without Flash support installs share/series-player"
+fi
+# The program finds its files relative to itself: no path of the build or source tree is compiled in. A sanitized
+# build is not for installing, and its sanitizers' reports name the source files by their full paths.
+strings -a "$prefix/bin/series-player" >"$prefix/strings"
+[ "$sanitized" = ON ] && : >"$prefix/strings"
+for tree in "$build_dir" "$source_dir"; do
+    tree=$(cd "$tree" && pwd -P)
+    if grep -qF "$tree" "$prefix/strings"; then
+        fail "bin/series-player carries the path $tree"
+    fi
+done
 
 # The metadata follows the build: its donation address, and a release entry for the project's version.
 escaped_address=${donation_address//&/&amp;}

@@ -2,9 +2,9 @@
 # Builds the Debian package with CPack, installs it on this machine, starts the installed program, sees its two
 # windows, closes it with Esc and removes the package again. Runs under the X display in DISPLAY, or under a
 # private Xvfb when none is set.
-# Usage: deb_install.sh BUILD_DIR APP_ID
+# Usage: deb_install.sh BUILD_DIR APP_ID FLASH(ON|OFF)
 set -euo pipefail
-build_dir=$1 app_id=$2
+build_dir=$1 app_id=$2 flash=$3
 package=series-player
 main_caption='^翎岫优酷网电视剧播放器 '
 playlist_caption='^播放列表$'
@@ -50,8 +50,9 @@ cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.lo
 deb=$(find "$work" -maxdepth 1 -name "${package}_*.deb" -print -quit)
 [ -n "$deb" ] || fail "cpack made no ${package}_*.deb"
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/bin/series-player /usr/share/series-player/ruffle/ruffle.js \
-    "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
+expected=(/usr/bin/series-player)
+[ "$flash" = ON ] && expected+=(/usr/share/series-player/ruffle/ruffle.js)
+for path in "${expected[@]}" "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
     "/usr/share/icons/hicolor/128x128/apps/$app_id.png" "/usr/share/icons/hicolor/16x16/apps/$app_id.png"; do
     grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
 done

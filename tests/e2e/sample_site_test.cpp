@@ -233,7 +233,7 @@ TEST(SampleSite, SearchLeadsToShowsDetailPagesAndEpisodes)
     site.Stop();
 }
 
-TEST(SampleSite, ServesEpisodePlayerMobileAndNotFoundPages)
+TEST(SampleSite, ServesEpisodePlayerMobileDonationAndNotFoundPages)
 {
     SampleSiteOptions options;
     options.playerHost = "player.sample.test";
@@ -253,6 +253,7 @@ TEST(SampleSite, ServesEpisodePlayerMobileAndNotFoundPages)
     for (const std::string name : {"天龙八部", "24小时", "红楼梦", "西游记"}) {
         EXPECT_THAT(mobileHome, HasSubstr(name));
     }
+    EXPECT_THAT(Get(origin + "/donate"), HasSubstr("<h1>捐助作者</h1>"));
     for (const std::string missing : {"/show_page/id_nothing.html", "/player.php/sid/nothing/v.swf", "/elsewhere"}) {
         EXPECT_THAT(Get(origin + missing), HasSubstr("页面不存在")) << missing;
     }

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Under a Wayland desktop with XWayland (run it through under_mutter.sh): the program, started without
+# GDK_BACKEND, shows its windows on the X server, the playlist docked at start and after two moves of the main
+# window; start-up prints nothing; Esc ends it with 0.
+# Usage: docking_test.sh PROGRAM
+set -euo pipefail
+program=$1
+main_caption='^翎岫优酷网电视剧播放器 '
+playlist_caption='^播放列表$'
+
+work=$(mktemp -d)
+program_pid=''
+trap '[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
+    exit 1
+}
+running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+[ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] || fail "not on a Wayland desktop with XWayland"
+
+# The outer rectangle, frame and title bar included, as "left top width height".
+outer_rect() {
+    local info extents left right top bottom x y width height
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X:/ {print $NF}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
+    width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# Waits until the playlist stands 6 px right of the main window, at its top and height; prints both rectangles.
+docked() {
+    local main playlist
+    for _ in $(seq 200); do
+        main=$(outer_rect "$main_window") && playlist=$(outer_rect "$playlist_window") || true
+        read -r ml mt mw mh <<<"$main"
+        read -r pl pt pw ph <<<"$playlist"
+        if [ -n "${ml:-}" ] && [ -n "${pl:-}" ] && [ "$pl" -eq $((ml + mw + 6)) ] && [ "$pt" -eq "$mt" ] &&
+            [ "$ph" -eq "$mh" ] && [ "$pw" -eq 321 ]; then
+            echo "$main $playlist"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "main window at $main, playlist at $playlist" >&2
+    return 1
+}
+
+env | grep -q '^GDK_BACKEND=' && fail "GDK_BACKEND is set"
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+main_window='' playlist_window=''
+for _ in $(seq 600); do
+    running "$program_pid" || fail "the program ended before showing its windows"
+    main_window=$(xdotool search --all --pid "$program_pid" --name "$main_caption" 2>/dev/null | head -n1 || true)
+    playlist_window=$(xdotool search --all --pid "$program_pid" --name "$playlist_caption" 2>/dev/null | head -n1 || true)
+    [ -n "$main_window" ] && [ -n "$playlist_window" ] && break
+    sleep 0.1
+done
+[ -n "$main_window" ] && [ -n "$playlist_window" ] || fail "the program's windows are not on the X server"
+
+# At start: the main window centred on the 1600x1000 monitor, then 180 px to the left, the playlist beside it.
+rects=$(docked) || fail "the playlist is not docked at start"
+read -r ml mt mw mh _ <<<"$rects"
+[ "$mw $mh" = "588 473" ] || fail "the main window is ${mw}x$mh, not 588x473"
+[ "$ml $mt" = "$(((1600 - 588) / 2 - 180)) $(((1000 - 473) / 2))" ] || fail "the main window starts at $ml,$mt"
+
+# Two moves of the main window; the targets keep the playlist on the monitor.
+for target in "100 80" "520 300"; do
+    read -r tx ty <<<"$target"
+    xdotool windowmove --sync "$main_window" "$tx" "$ty" || fail "could not move the main window"
+    rects=$(docked) || fail "the playlist is not docked after moving the main window to $target"
+    read -r ml mt _ <<<"$rects"
+    echo "moved to $target: $rects"
+    # mutter may place the frame rather than the client at the target: the title bar's height apart at most.
+    [ $((ml - tx)) -le 50 ] && [ $((tx - ml)) -le 50 ] && [ $((mt - ty)) -le 50 ] && [ $((ty - mt)) -le 50 ] ||
+        fail "the main window went to $ml,$mt instead of $target"
+done
+
+xdotool windowactivate --sync "$main_window" || fail "could not activate the main window"
+xdotool key Escape || fail "could not press Esc"
+for _ in $(seq 600); do
+    running "$program_pid" || break
+    sleep 0.1
+done
+! running "$program_pid" || fail "the program is still running a minute after Esc"
+exit_code=0
+wait "$program_pid" || exit_code=$?
+program_pid=''
+[ "$exit_code" -eq 0 ] || fail "the program ended with $exit_code after Esc"
+[ ! -s "$work/program.log" ] || fail "the program printed on the console"
+echo "PASS: docked at start and after two moves under mutter with XWayland; Esc ended it with 0"
