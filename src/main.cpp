@@ -1,6 +1,8 @@
+#include "program_commands.h"
 #include "shell/program.h"
 
 int main()
 {
+    BindProgramCommands();
     StartProgram();
 }

@@ -3,10 +3,6 @@
 #include "build_configuration.h"
 #include "common/code_page.h"
 #include "common/site_configuration.h"
-#include "playback/donation.h"
-#include "playback/mobile_video.h"
-#include "playback/play_episode.h"
-#include "search/search_command.h"
 #include "shell/application_icon.h"
 #include "shell/docking.h"
 #include "shell/program.h"
@@ -90,14 +86,15 @@ WindowDefinition MakePlaylistWindow()
     list.kind = ControlKind::ListBox;
     list.name = TextFromUtf8("列表框1");
     list.rect = Rect{-1, -1, 317, 432};
-    list.doubleClicked = PlayEpisode;
+    list.doubleClicked = nullptr; // bound by BindWindowCommands
     window.controls.push_back(list);
 
+    // The commands are bound by BindWindowCommands.
     window.menu = {
         MenuEntry("搜索", 0, nullptr),
-        MenuEntry("搜索电视剧", 1, SearchSeries),
-        MenuEntry("手机视频下载", 1, OpenMobileVideoWindow),
-        MenuEntry("捐助作者", 1, OpenDonationPage),
+        MenuEntry("搜索电视剧", 1, nullptr),
+        MenuEntry("手机视频下载", 1, nullptr),
+        MenuEntry("捐助作者", 1, nullptr),
     };
     window.created = DoNothing;
     window.positionChanged = RedockPlaylistWindow;
@@ -130,10 +127,26 @@ Text MainWindowCaption()
     return TextFromUtf8("翎岫优酷网电视剧播放器 开源版   v" SERIES_PLAYER_VERSION " · series-player 开发组");
 }
 
-const WindowDefinition MainWindow = MakeMainWindow();
-const WindowDefinition PlaylistWindow = MakePlaylistWindow();
-const WindowDefinition MobileVideoWindow = MakeMobileVideoWindow();
+namespace {
+
+const WindowDefinition mainWindow = MakeMainWindow();
+WindowDefinition playlistWindow = MakePlaylistWindow();
+const WindowDefinition mobileVideoWindow = MakeMobileVideoWindow();
+
+} // namespace
+
+const WindowDefinition& MainWindow = mainWindow;
+const WindowDefinition& PlaylistWindow = playlistWindow;
+const WindowDefinition& MobileVideoWindow = mobileVideoWindow;
 
 const ControlRef PlayerBrowser{&MainWindow, PlayerBrowserId};
 const ControlRef PlaylistBox{&PlaylistWindow, PlaylistBoxId};
 const ControlRef MobileBrowser{&MobileVideoWindow, MobileBrowserId};
+
+void BindWindowCommands(const WindowCommands& commands)
+{
+    playlistWindow.menu[1].chosen = commands.searchSeries;
+    playlistWindow.menu[2].chosen = commands.openMobileVideoWindow;
+    playlistWindow.menu[3].chosen = commands.openDonationPage;
+    playlistWindow.controls[0].doubleClicked = commands.playEpisode;
+}

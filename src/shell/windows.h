@@ -4,9 +4,9 @@
 
 // The program's three windows and their controls.
 
-extern const WindowDefinition MainWindow;
-extern const WindowDefinition PlaylistWindow;
-extern const WindowDefinition MobileVideoWindow;
+extern const WindowDefinition& MainWindow;
+extern const WindowDefinition& PlaylistWindow;
+extern const WindowDefinition& MobileVideoWindow;
 
 extern const ControlRef PlayerBrowser;
 extern const ControlRef PlaylistBox;
@@ -14,3 +14,14 @@ extern const ControlRef MobileBrowser;
 
 // MainWindow's designed caption.
 Text MainWindowCaption();
+
+// The routines that PlaylistWindow's menu and list run. Searching and playing build on these windows, so the
+// program binds them from above, once, before any window opens.
+struct WindowCommands
+{
+    Handler searchSeries = nullptr;          // 搜索 → 搜索电视剧
+    Handler openMobileVideoWindow = nullptr; // 搜索 → 手机视频下载
+    Handler openDonationPage = nullptr;      // 搜索 → 捐助作者
+    Handler playEpisode = nullptr;           // a double-click on an entry of PlaylistBox
+};
+void BindWindowCommands(const WindowCommands& commands);

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit.h"
 #include "platform/window_layer_native.h"
+#include "program_commands.h"
 #include "shell/program.h"
 #include "shell/windows.h"
 
@@ -82,6 +83,7 @@ ProgramOutcome RunProgramOnce(const std::function<void()>& scenario, const Progr
             if (endsChild || ::testing::Test::HasFailure())
                 EndScenario();
         });
+        BindProgramCommands();
         StartProgramWith(run.startupWindow ? *run.startupWindow : MainWindow);
     }
 
