@@ -1,5 +1,6 @@
 #include "platform/automation.h"
 
+#include "common/ascii.h"
 #include "platform/component_runtime.h"
 #include "platform/script_regexp.h"
 
@@ -8,12 +9,6 @@
 #include <utility>
 
 namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 struct ClassEntry
 {
@@ -62,7 +57,7 @@ std::optional<Variant> AutomationObject::Get(std::string_view member, std::span<
 {
     try {
         return DoGet(member, args);
-    } catch (...) { // out of memory inside the object: the call fails, the caller goes on
+    } catch (...) { // whatever the object throws (a length error, say): the call fails, the caller goes on
         return std::nullopt;
     }
 }

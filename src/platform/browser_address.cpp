@@ -1,24 +1,12 @@
 #include "platform/browser_address.h"
 
+#include "common/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 namespace {
-
-// A scheme is a letter followed by letters, digits, "+", "-" or "." up to a ":".
-bool HasScheme(std::string_view address)
-{
-    const std::size_t colon = address.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
-        return false;
-    for (char c : address.substr(0, colon)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
 
 // "localhost:8080/x" reads like a scheme but is a host and a port.
 bool StartsWithHostAndPort(std::string_view address)
@@ -31,32 +19,16 @@ bool StartsWithHostAndPort(std::string_view address)
            (end == address.size() || std::string_view("/?#").find(address[end]) != std::string_view::npos);
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
 } // namespace
-
-Text BrowserAddress(const Text& address)
-{
-    if (address.Empty())
-        return Text("about:blank");
-    if (HasScheme(address.View()))
-        return address;
-    return Text("http://") + address;
-}
 
 std::optional<Text> NavigableAddress(const Text& address)
 {
     const std::string_view view = address.View();
     if (address.Empty())
         return Text("about:blank");
-    if (!HasScheme(view) || StartsWithHostAndPort(view))
+    if (!SchemeOf(view) || StartsWithHostAndPort(view))
         return Text("http://") + address;
-    if (StartsWithNoCase(view, "http:") || StartsWithNoCase(view, "https:"))
+    if (StartsWithIgnoringAsciiCase(view, "http:") || StartsWithIgnoringAsciiCase(view, "https:"))
         return address;
     return std::nullopt;
 }
@@ -64,7 +36,7 @@ std::optional<Text> NavigableAddress(const Text& address)
 bool IsFlashAddress(std::string_view address)
 {
     const std::string_view path = address.substr(0, address.find_first_of("?#"));
-    return path.size() >= 4 && StartsWithNoCase(path.substr(path.size() - 4), ".swf");
+    return path.size() >= 4 && StartsWithIgnoringAsciiCase(path.substr(path.size() - 4), ".swf");
 }
 
 namespace {
@@ -73,9 +45,9 @@ namespace {
 std::string OriginOf(std::string_view address)
 {
     std::string scheme;
-    if (StartsWithNoCase(address, "http://"))
+    if (StartsWithIgnoringAsciiCase(address, "http://"))
         scheme = "http";
-    else if (StartsWithNoCase(address, "https://"))
+    else if (StartsWithIgnoringAsciiCase(address, "https://"))
         scheme = "https";
     else
         return std::string();
@@ -86,7 +58,7 @@ std::string OriginOf(std::string_view address)
         authority = authority.substr(at + 1);
     std::string origin = scheme + "://";
     for (char c : authority)
-        origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        origin += LowerAscii(c);
     const std::size_t colon = origin.rfind(':');
     const bool hasPort = colon > scheme.size() && origin.find(']', colon) == std::string::npos;
     if (!hasPort)

@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-// The address a browser control is sent to for an address it is given: an address without a scheme is taken
-// as http; an empty address shows an empty page.
-Text BrowserAddress(const Text& address);
-
 // The address the program itself may send a browser control to, or nullopt when it is refused. Addresses come
 // from remote pages (playlist entries are cut out of them), so only http and https are followed: javascript:,
 // file:, data: and any other scheme are refused. An address without a scheme, "host:port/..." included, is

@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "common/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -36,32 +38,13 @@ bool IsControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
-    return lower;
-}
-
-bool IsSchemeCharacter(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
-
 Reference ParseReference(std::string_view text)
 {
     Reference reference;
     text = text.substr(0, text.find('#'));
-    const std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(text[0])) &&
-        std::all_of(text.begin(), text.begin() + colon, IsSchemeCharacter)) {
-        reference.scheme = LowerAscii(text.substr(0, colon));
-        text.remove_prefix(colon + 1);
+    if (std::optional<std::string> scheme = SchemeOf(text)) {
+        text.remove_prefix(scheme->size() + 1);
+        reference.scheme = std::move(scheme);
     }
     if (text.starts_with("//")) {
         text.remove_prefix(2);

@@ -1,14 +1,15 @@
 #include "playback/play_episode.h"
 
 #include "playback/split_text.h"
+#include "search/series_search.h"
 #include "shell/windows.h"
 
 void PlayEpisode()
 {
     {
         const Text entry = ListBoxEntry(PlaylistBox, GetIntProperty(PlaylistBox, Property::CurrentSelection));
-        if (entry == Text("\r\n"))
-            return; // a separator between shows
+        if (entry == PlaylistSeparator())
+            return;
     }
     TextArray fields;
     {
