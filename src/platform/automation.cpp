@@ -16,7 +16,7 @@ struct ClassEntry
     ObjectRef (*make)();
 };
 
-constexpr std::array classes{
+constexpr std::array Classes{
     ClassEntry{"VBScript.RegExp", &CreateScriptRegExp},
 };
 
@@ -89,7 +89,7 @@ ObjectRef CreateAutomationObject(std::string_view progId) noexcept
 {
     if (!IsComponentRuntimeInitialized())
         return nullptr;
-    for (const ClassEntry& entry : classes) {
+    for (const ClassEntry& entry : Classes) {
         if (!EqualIgnoringAsciiCase(progId, entry.progId))
             continue;
         try {

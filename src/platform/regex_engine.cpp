@@ -15,14 +15,14 @@ using Clock = std::chrono::steady_clock;
 
 // Work limits for patterns that have no linear form: one run gives up after this long, and one attempt at
 // one start position after this much engine work, so a hostile page ends as "no more matches".
-constexpr auto timeBudget = std::chrono::seconds(2);
-constexpr std::uint32_t matchLimit = 10'000'000;
-constexpr std::uint32_t heapLimitKibibytes = 64 * 1024;
-constexpr std::size_t jitStackStart = 32 * 1024;
-constexpr std::size_t jitStackMax = 1024 * 1024;
+constexpr auto TimeBudget = std::chrono::seconds(2);
+constexpr std::uint32_t MatchLimit = 10'000'000;
+constexpr std::uint32_t HeapLimitKibibytes = 64 * 1024;
+constexpr std::size_t JitStackStart = 32 * 1024;
+constexpr std::size_t JitStackMax = 1024 * 1024;
 
 // ECMAScript-like semantics: "." stops only at a line feed, Unicode case folding on single UTF-16 units.
-constexpr std::uint32_t baseOptions =
+constexpr std::uint32_t BaseOptions =
     PCRE2_UCP | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_BACKSLASH_C;
 
 PCRE2_SPTR Units(std::u16string_view text)
@@ -145,7 +145,7 @@ std::shared_ptr<const Regex> Regex::Compile(std::u16string_view pattern, RegexFl
 
 std::shared_ptr<const Regex> Regex::CompileUncached(std::u16string_view pattern, RegexFlags flags, Rewrite rewrite)
 {
-    std::uint32_t options = baseOptions | (flags.ignoreCase ? PCRE2_CASELESS : 0) |
+    std::uint32_t options = BaseOptions | (flags.ignoreCase ? PCRE2_CASELESS : 0) |
                             (flags.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY);
     auto code = std::make_unique<Code>();
     // Chosen here, from the pattern alone, so every user of the regular-expression object gets linear time.
@@ -180,14 +180,14 @@ RegexMatches Regex::Match(std::u16string_view subject, bool global) const
 
     Owned<pcre2_match_data, pcre2_match_data_free> data(pcre2_match_data_create_from_pattern(code, nullptr));
     Owned<pcre2_match_context, pcre2_match_context_free> context(pcre2_match_context_create(nullptr));
-    Owned<pcre2_jit_stack, pcre2_jit_stack_free> stack(pcre2_jit_stack_create(jitStackStart, jitStackMax, nullptr));
+    Owned<pcre2_jit_stack, pcre2_jit_stack_free> stack(pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr));
     if (!data || !context) {
         result.cutShort = true;
         return result;
     }
-    Budget budget{Clock::now() + timeBudget};
-    pcre2_set_match_limit(context.get(), matchLimit);
-    pcre2_set_heap_limit(context.get(), heapLimitKibibytes);
+    Budget budget{Clock::now() + TimeBudget};
+    pcre2_set_match_limit(context.get(), MatchLimit);
+    pcre2_set_heap_limit(context.get(), HeapLimitKibibytes);
     if (stack)
         pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
     if (code_->budgeted)
@@ -207,7 +207,7 @@ RegexMatches Regex::Match(std::u16string_view subject, bool global) const
         }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
         for (std::size_t i = 0; i < 2 * (groupCount_ + 1); ++i)
-            result.offsets.push_back(ovector[i] == PCRE2_UNSET ? RegexMatches::unset : ovector[i]);
+            result.offsets.push_back(ovector[i] == PCRE2_UNSET ? RegexMatches::Unset : ovector[i]);
         if (!global)
             break;
         std::size_t next = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];

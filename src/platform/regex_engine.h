@@ -19,14 +19,14 @@ struct RegexFlags
 // The matches of one run. Offsets count UTF-16 units of the subject.
 struct RegexMatches
 {
-    static constexpr std::size_t unset = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t Unset = std::numeric_limits<std::size_t>::max();
 
     std::size_t groupCount = 0;       // capturing groups of the pattern
     std::vector<std::size_t> offsets; // per match: begin and end of the whole match, then of each group
     bool cutShort = false;            // a work limit ended the run; the matches before it are kept
 
     std::size_t Count() const { return offsets.size() / Stride(); }
-    // Group 0 is the whole match; a group that took no part gives unset for both ends.
+    // Group 0 is the whole match; a group that took no part gives Unset for both ends.
     std::size_t Begin(std::size_t match, std::size_t group) const { return offsets[match * Stride() + 2 * group]; }
     std::size_t End(std::size_t match, std::size_t group) const { return offsets[match * Stride() + 2 * group + 1]; }
 

@@ -48,7 +48,7 @@ protected:
             if (!index)
                 return std::nullopt;
             std::size_t begin = matches.Begin(match_, *index + 1);
-            if (begin == RegexMatches::unset)
+            if (begin == RegexMatches::Unset)
                 return Variant();
             return Variant(run_->subject.substr(begin, matches.End(match_, *index + 1) - begin));
         }
@@ -116,7 +116,7 @@ void AppendReplacement(std::u16string& out, std::u16string_view replacement, std
 {
     auto appendGroup = [&](std::size_t group) {
         std::size_t begin = matches.Begin(i, group);
-        if (begin != RegexMatches::unset)
+        if (begin != RegexMatches::Unset)
             out.append(subject.substr(begin, matches.End(i, group) - begin));
     };
     auto digit = [&](std::size_t at) {
