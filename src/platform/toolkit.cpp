@@ -1,7 +1,5 @@
 #include "platform/toolkit.h"
 
-#include "platform/window_layer.h"
-
 #include <clocale>
 #include <cstdio>
 #include <gdk/gdk.h>
@@ -69,13 +67,11 @@ bool IsToolkitInitialized()
 void RunMessageLoop()
 {
     loopStarted = true;
-    if (!AnyWindowOpen())
-        return;
     wxTheApp->MainLoop();
 }
 
-void QuitMessageLoopIfNoWindowLeft()
+void QuitMessageLoop()
 {
-    if (loopStarted && !AnyWindowOpen() && wxTheApp)
+    if (loopStarted && wxTheApp)
         wxTheApp->ExitMainLoop();
 }

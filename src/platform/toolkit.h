@@ -6,7 +6,7 @@
 bool InitializeToolkit();
 bool IsToolkitInitialized();
 
-// Runs the message loop until QuitMessageLoop; returns at once when no window of the program is open.
+// Runs the message loop until QuitMessageLoop.
 void RunMessageLoop();
-// Ends the message loop when it has started and no window of the program is left open.
-void QuitMessageLoopIfNoWindowLeft();
+// Ends the message loop once it has started; before that, does nothing.
+void QuitMessageLoop();

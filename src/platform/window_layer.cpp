@@ -611,7 +611,8 @@ void DestroyWindow(const WindowDefinition& definition)
     frame->Destroy();
     if (modalLoop != nullptr)
         ExitLoopWhenActive(modalLoop);
-    QuitMessageLoopIfNoWindowLeft();
+    if (!AnyWindowOpen())
+        QuitMessageLoop(); // the program's last window
 }
 
 namespace {

@@ -55,7 +55,8 @@ void StartProgramWith(const WindowDefinition& startupWindow)
     PageText = Text();
     if (!OpenWindow(startupWindow))
         ReportFatalError(0, TextFromUtf8("载入启动窗口失败"));
-    RunMessageLoop();
+    if (AnyWindowOpen())
+        RunMessageLoop();
     EndProgram(0);
 }
 
