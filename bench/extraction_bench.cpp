@@ -4,7 +4,7 @@
 // extraction_bench --write-pages=DIR writes the pages (GB18030) for bench/extraction_findall.py and exits.
 
 #include "common/code_page.h"
-#include "platform/component_runtime.h"
+#include "platform/regex/component_runtime.h"
 #include "search/extraction.h"
 
 #include <cstdint>

@@ -14,8 +14,8 @@
 #include "common/code_page.h"
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
-#include "platform/window_layer.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/window_layer.h"
+#include "platform/ui/window_layer_native.h"
 #include "sample_site.h"
 #include "shell/windows.h"
 

@@ -2,9 +2,9 @@
 // alone, and the appends with the events they leave behind (layout, drawing) handled. Needs a display.
 
 #include "common/code_page.h"
-#include "platform/toolkit.h"
-#include "platform/window_layer.h"
-#include "platform/window_layer_native.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/ui/window_layer.h"
+#include "platform/ui/window_layer_native.h"
 #include "search/series_search.h"
 #include "shell/windows.h"
 

@@ -3,8 +3,8 @@
 // The playlist is a vector here: appending to the real list box is measured by playlist_append_bench.
 
 #include "common/code_page.h"
-#include "platform/component_runtime.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
+#include "platform/regex/component_runtime.h"
 #include "sample_site.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"

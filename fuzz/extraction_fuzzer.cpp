@@ -2,7 +2,7 @@
 // Input: left marker, right marker and subject, separated by the first two zero bytes (a Text holds none).
 
 #include "fuzz_support.h"
-#include "platform/component_runtime.h"
+#include "platform/regex/component_runtime.h"
 #include "search/extraction.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

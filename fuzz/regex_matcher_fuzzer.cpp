@@ -5,8 +5,8 @@
 
 #include "common/code_page.h"
 #include "fuzz_support.h"
-#include "platform/component_runtime.h"
-#include "platform/regex_engine.h"
+#include "platform/regex/component_runtime.h"
+#include "platform/regex/regex_engine.h"
 #include "search/regex_matcher.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/code_page.h"
 #include "fuzz_support.h"
-#include "platform/component_runtime.h"
+#include "platform/regex/component_runtime.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
 

@@ -1,7 +1,7 @@
 #include "playback/donation.h"
 
 #include "common/site_configuration.h"
-#include "platform/open_address.h"
+#include "platform/desktop/open_address.h"
 
 void OpenDonationPage()
 {

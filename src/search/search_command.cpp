@@ -2,9 +2,9 @@
 
 #include "common/code_page.h"
 #include "common/site_configuration.h"
-#include "platform/dialogs.h"
-#include "platform/http_client.h"
-#include "platform/window_layer.h"
+#include "platform/net/http_client.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"

@@ -1,6 +1,6 @@
 #include "shell/docking_rules.h"
 
-#include "platform/geometry.h"
+#include "platform/window_model/geometry.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "shell/program.h"
 
 #include "common/code_page.h"
-#include "platform/component_runtime.h"
-#include "platform/dialogs.h"
-#include "platform/toolkit.h"
-#include "platform/window_layer_native.h"
+#include "platform/regex/component_runtime.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer_native.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_layer.h"
+#include "platform/ui/window_layer.h"
 
 // The program's three windows and their controls.
 

@@ -1,5 +1,5 @@
 #include "gui/program_process.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
 #include <cstdio>

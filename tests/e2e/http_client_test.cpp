@@ -1,5 +1,5 @@
 #include "e2e/raw_http_server.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,5 +1,5 @@
 #include "pages.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 #include "sample_site.h"
 
 #include <algorithm>

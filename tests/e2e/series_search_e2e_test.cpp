@@ -1,5 +1,5 @@
 #include "common/code_page.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 #include "sample_site.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"

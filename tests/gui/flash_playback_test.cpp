@@ -4,8 +4,8 @@
 #include "gui/program_process.h"
 #include "gui/sound_server.h"
 #include "pages.h"
-#include "platform/flash_content.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/window_layer_native.h"
+#include "platform/web/flash_content.h"
 #include "sample_site.h"
 #include "shell/windows.h"
 

@@ -3,7 +3,7 @@
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "pages.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/window_layer_native.h"
 #include "playback/mobile_video.h"
 #include "playback/play_episode.h"
 #include "sample_site.h"

@@ -1,7 +1,7 @@
 #include "gui/program_actions.h"
 
 #include "common/code_page.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gui/program_process.h"
 
-#include "platform/toolkit.h"
-#include "platform/window_layer_native.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/ui/window_layer_native.h"
 #include "program_commands.h"
 #include "shell/program.h"
 #include "shell/windows.h"

@@ -1,6 +1,6 @@
 #include "gui/program_process.h"
-#include "platform/dialogs.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
 #include <climits>

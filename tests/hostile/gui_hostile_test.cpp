@@ -8,8 +8,8 @@
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
-#include "platform/dialogs.h"
-#include "platform/window_layer_native.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer_native.h"
 #include "search/search_command.h"
 #include "shell/windows.h"
 

@@ -8,7 +8,7 @@
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
 

@@ -1,4 +1,4 @@
-#include "platform/browser_address.h"
+#include "platform/web/browser_address.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/component_runtime.h"
+#include "platform/regex/component_runtime.h"
 
 #include <gtest/gtest.h>
 

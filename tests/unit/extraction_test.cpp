@@ -1,5 +1,5 @@
 #include "common/code_page.h"
-#include "platform/component_runtime.h"
+#include "platform/regex/component_runtime.h"
 #include "search/extraction.h"
 #include "search/regex_matcher.h"
 

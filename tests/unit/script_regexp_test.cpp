@@ -1,5 +1,5 @@
-#include "platform/automation.h"
-#include "platform/component_runtime.h"
+#include "platform/regex/automation.h"
+#include "platform/regex/component_runtime.h"
 
 #include <gtest/gtest.h>
 

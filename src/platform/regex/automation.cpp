@@ -1,8 +1,8 @@
-#include "platform/automation.h"
+#include "platform/regex/automation.h"
 
 #include "common/ascii.h"
-#include "platform/component_runtime.h"
-#include "platform/script_regexp.h"
+#include "platform/regex/component_runtime.h"
+#include "platform/regex/script_regexp.h"
 
 #include <algorithm>
 #include <array>

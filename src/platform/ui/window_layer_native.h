@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_layer.h"
+#include "platform/ui/window_layer.h"
 
 class wxFrame;
 class wxWindow;

@@ -1,4 +1,4 @@
-#include "platform/geometry.h"
+#include "platform/window_model/geometry.h"
 
 #include <algorithm>
 #include <cmath>

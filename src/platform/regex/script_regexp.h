@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/automation.h"
+#include "platform/regex/automation.h"
 
 // The scripting regular-expression class, made through CreateAutomationObject("VBScript.RegExp").
 //

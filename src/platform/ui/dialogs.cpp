@@ -1,6 +1,6 @@
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
-#include "platform/wx_text.h"
+#include "platform/toolkit/wx_text.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
-#include "platform/browser_control.h"
+#include "platform/web/browser_control.h"
 
-#include "platform/browser_address.h"
-#include "platform/flash_content.h"
-#include "platform/wx_text.h"
+#include "platform/toolkit/wx_text.h"
+#include "platform/web/browser_address.h"
+#include "platform/web/flash_content.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "platform/flash_content.h"
+#include "platform/web/flash_content.h"
 
 #include "embedded/flash_player_page.h"
-#include "platform/browser_address.h"
+#include "platform/web/browser_address.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "platform/script_regexp.h"
+#include "platform/regex/script_regexp.h"
 
-#include "platform/regex_engine.h"
+#include "platform/regex/regex_engine.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/text.h"
-#include "platform/window_layer.h"
+#include "platform/window_model/window_definition.h"
 
 #include <memory>
 

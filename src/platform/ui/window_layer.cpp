@@ -1,9 +1,9 @@
-#include "platform/window_layer.h"
+#include "platform/ui/window_layer.h"
 
-#include "platform/browser_control.h"
-#include "platform/toolkit.h"
-#include "platform/window_layer_native.h"
-#include "platform/wx_text.h"
+#include "platform/toolkit/toolkit.h"
+#include "platform/toolkit/wx_text.h"
+#include "platform/ui/window_layer_native.h"
+#include "platform/web/browser_control.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/toolkit.h"
+#include "platform/toolkit/toolkit.h"
 
 #include <clocale>
 #include <cstdio>
