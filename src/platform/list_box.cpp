@@ -47,15 +47,24 @@ bool BuildListBox(WindowState& window, ControlState& control)
 
 std::int32_t ListBoxSelection(const ControlState& control)
 {
-    return control.listBox->GetSelection();
+    if (!control.listBox->HasMultipleSelection())
+        return control.listBox->GetSelection();
+    // Of several selected rows, the first stands for the selection.
+    wxArrayInt rows;
+    return control.listBox->GetSelections(rows) > 0 ? rows[0] : -1;
 }
 
 void SetListBoxSelection(ControlState& control, std::int32_t index)
 {
-    if (index >= 0 && index < static_cast<std::int32_t>(control.entries.size()))
-        control.listBox->SetSelection(index);
-    else
-        control.listBox->SetSelection(wxNOT_FOUND);
+    const bool valid = index >= 0 && index < static_cast<std::int32_t>(control.entries.size());
+    if (control.listBox->HasMultipleSelection()) {
+        // Selecting a row in such a list adds to what is selected; a written selection replaces it.
+        control.listBox->DeselectAll();
+        if (valid)
+            control.listBox->SetSelection(index);
+        return;
+    }
+    control.listBox->SetSelection(valid ? index : wxNOT_FOUND);
 }
 
 void ListBoxClear(const ControlRef& ref)
@@ -71,8 +80,10 @@ void ListBoxAppend(const ControlRef& ref, const Text& entry)
     ControlState* control = FindListBox(ref);
     if (control == nullptr)
         return;
-    control->entries.push_back(entry);
-    control->listBox->Append(ListRowText(entry));
+    // A sorted list puts the row where its text belongs, and the entry goes to the same place.
+    const int row = control->listBox->Append(ListRowText(entry));
+    const auto count = static_cast<int>(control->entries.size());
+    control->entries.insert(control->entries.begin() + (row >= 0 && row <= count ? row : count), entry);
 }
 
 int ListBoxCount(const ControlRef& ref)

@@ -23,7 +23,7 @@ struct ControlState
     wxWindow* widget = nullptr;
     std::unique_ptr<BrowserControl> browser;
     wxListBox* listBox = nullptr;
-    std::vector<Text> entries; // list box: the texts as added; the list shows them without line breaks
+    std::vector<Text> entries; // list box: the texts as added, in the order of the rows that show them
     Rect rect;
     Text tag;
     int mousePointer = 0;
