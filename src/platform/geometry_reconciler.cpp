@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
 GeometryChange ChangeBetween(const Rect& before, const Rect& after)
 {
     return GeometryChange{before.left != after.left || before.top != after.top,
                           before.width != after.width || before.height != after.height};
 }
+
+} // namespace
 
 GeometryReconciler::GeometryReconciler(GeometryToolkit& toolkit, Clock clock, bool resizable)
     : toolkit_(toolkit), clock_(std::move(clock)), resizable_(resizable)

@@ -81,6 +81,3 @@ private:
     // After showing, a placement of the window manager's own is answered once with the program's rectangle.
     bool reassertPlacement_ = false;
 };
-
-// The events for a rectangle going from before to after.
-GeometryChange ChangeBetween(const Rect& before, const Rect& after);

@@ -13,8 +13,8 @@
 class wxEventLoopBase;
 class wxFrame;
 class wxListBox;
+class wxMenuBar;
 class wxPanel;
-class wxString;
 class wxWindow;
 
 struct ControlState
@@ -61,7 +61,6 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
 bool IsResizable(const WindowDefinition& definition);
 
 // menu_bar.cpp
-class wxMenuBar;
 wxMenuBar* BuildMenuBar(const std::vector<MenuItemDefinition>& definition);
 
 // window_geometry.cpp
