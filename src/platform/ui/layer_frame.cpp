@@ -1,0 +1,66 @@
+#include "platform/ui/layer_frame.h"
+
+#include "platform/ui/window_layer_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+LayerFrame::LayerFrame(wxWindow* parent, const wxString& caption, const Rect& rect, long style)
+    : wxFrame(parent, wxID_ANY, caption, wxPoint(rect.left, rect.top), wxSize(rect.width, rect.height), style)
+{
+    Bind(wxEVT_MOVE, &LayerFrame::OnMove, this);
+    Bind(wxEVT_SIZE, &LayerFrame::OnSize, this);
+    Bind(wxEVT_CLOSE_WINDOW, &LayerFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &LayerFrame::OnCharHook, this);
+    Bind(wxEVT_TIMER, &LayerFrame::OnRecheck, this);
+}
+
+void LayerFrame::Apply(const Rect& rect)
+{
+    SetSize(rect.left, rect.top, rect.width, rect.height, wxSIZE_ALLOW_MINUS_ONE);
+}
+
+void LayerFrame::ScheduleRecheck(SteadyTime when)
+{
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    recheck_.StartOnce(static_cast<int>(std::max<std::int64_t>(delay.count(), 1)) + 1);
+}
+
+void LayerFrame::OnRecheck(wxTimerEvent&)
+{
+    if (WindowState* window = FindByFrame(this))
+        OnNativeGeometry(*window);
+}
+
+void LayerFrame::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    if (WindowState* window = FindByFrame(this))
+        OnNativeGeometry(*window);
+}
+
+void LayerFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip(); // lets the client area follow the frame
+    if (WindowState* window = FindByFrame(this))
+        OnNativeGeometry(*window);
+}
+
+void LayerFrame::OnClose(wxCloseEvent&)
+{
+    if (WindowState* window = FindByFrame(this); window && !window->destroying)
+        DestroyWindow(*window->definition);
+}
+
+void LayerFrame::OnCharHook(wxKeyEvent& event)
+{
+    // Only keys that arrive inside this window: Esc in another window is that window's business.
+    WindowState* window = FindByFrame(this);
+    if (event.GetKeyCode() == WXK_ESCAPE && window && window->definition->escCloses && EventsDelivered() &&
+        event.GetEventObject() && wxGetTopLevelParent(static_cast<wxWindow*>(event.GetEventObject())) == this) {
+        Close();
+        return;
+    }
+    event.Skip();
+}

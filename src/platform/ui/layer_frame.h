@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/window_model/geometry.h"
+#include "platform/window_model/geometry_reconciler.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+// The toolkit's frame of an open window: passes its moves, resizes, closing and Esc on to the window layer, and
+// carries out what the window's geometry reconciler asks of the toolkit.
+class LayerFrame : public wxFrame, public GeometryToolkit
+{
+public:
+    LayerFrame(wxWindow* parent, const wxString& caption, const Rect& rect, long style);
+
+    void Apply(const Rect& rect) override;
+    void ScheduleRecheck(SteadyTime when) override;
+
+private:
+    void OnRecheck(wxTimerEvent&);
+    void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent&);
+    void OnCharHook(wxKeyEvent& event);
+
+    wxTimer recheck_{this};
+};

@@ -1,0 +1,36 @@
+#include "platform/ui/window_layer_internal.h"
+
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+
+void RunModal(WindowState& window)
+{
+    std::vector<std::pair<const WindowDefinition*, bool>> disabled;
+    for (auto& other : openWindows) {
+        if (other.get() == &window || other->destroying || other->owner != nullptr)
+            continue;
+        disabled.emplace_back(other->definition, other->frame->IsEnabled());
+        other->frame->Enable(false);
+    }
+    ShowWindow(window, window.definition->visible);
+    wxGUIEventLoop loop;
+    window.modalLoop = &loop;
+    loop.Run();
+    for (const auto& [other, wasEnabled] : disabled) {
+        if (WindowState* still = Find(other))
+            still->frame->Enable(wasEnabled);
+    }
+}
+
+void ExitLoopWhenActive(wxEventLoopBase* loop)
+{
+    if (wxEventLoopBase::GetActive() == loop) {
+        loop->ScheduleExit();
+        return;
+    }
+    // A loop nested inside this one is still running: try again once control is back here.
+    wxTheApp->CallAfter([loop] { ExitLoopWhenActive(loop); });
+}

@@ -1,0 +1,55 @@
+#include "platform/ui/window_layer_internal.h"
+
+#include <wx/frame.h>
+
+namespace {
+
+void RaiseChanges(const WindowDefinition* definition, const GeometryChange& change)
+{
+    if (change.position)
+        Raise(definition, &WindowDefinition::positionChanged);
+    if (change.size)
+        Raise(definition, &WindowDefinition::sizeChanged);
+}
+
+} // namespace
+
+Rect CurrentRect(const WindowState& window)
+{
+    return window.geometry ? window.geometry->Current() : Rect{};
+}
+
+void ShowWindow(WindowState& window, bool visible)
+{
+    window.geometry->Showing();
+    window.frame->Show(visible);
+}
+
+void OnNativeGeometry(WindowState& window)
+{
+    if (!window.built || window.destroying || !window.frame->IsShown())
+        return;
+    const wxRect now = window.frame->GetRect();
+    const wxSize client = window.frame->GetClientSize();
+    const WindowDefinition* definition = window.definition;
+    const GeometryChange change =
+        window.geometry->Report({Rect{now.x, now.y, now.width, now.height}, client.x <= 0 || client.y <= 0});
+    RaiseChanges(definition, change);
+}
+
+void WriteWindowGeometry(WindowState& window, int property, std::int32_t value)
+{
+    const WindowDefinition* definition = window.definition;
+    const GeometryChange change =
+        window.geometry->Write(WithGeometryProperty(window.geometry->Current(), property, value));
+    RaiseChanges(definition, change);
+}
+
+void WriteControlGeometry(ControlState& control, int property, std::int32_t value)
+{
+    const Rect after = WithGeometryProperty(control.rect, property, value);
+    if (after == control.rect)
+        return;
+    control.rect = after;
+    control.widget->SetSize(after.left, after.top, after.width, after.height, wxSIZE_ALLOW_MINUS_ONE);
+}

@@ -1,0 +1,222 @@
+#include "platform/toolkit/wx_text.h"
+#include "platform/ui/window_layer_internal.h"
+
+#include <wx/cursor.h>
+#include <wx/frame.h>
+
+namespace {
+
+wxCursor CursorFor(int pointer)
+{
+    switch (pointer) {
+    case 2:
+        return wxCursor(wxCURSOR_CROSS);
+    case 3:
+        return wxCursor(wxCURSOR_IBEAM);
+    case 11:
+        return wxCursor(wxCURSOR_WAIT);
+    case 12:
+        return wxCursor(wxCURSOR_NO_ENTRY);
+    case 99:
+        return wxCursor(wxCURSOR_HAND);
+    default:
+        return wxNullCursor;
+    }
+}
+
+PropertyValue EmptyValueOf(int property, bool isWindow, ControlKind kind)
+{
+    if (property == Property::Tag || (isWindow && property == Property::Caption) ||
+        (!isWindow && kind == ControlKind::Browser &&
+         (property == Property::Url || property == Property::StatusText || property == Property::PageCaption)))
+        return Text();
+    if (property == Property::Visible || property == Property::Disable ||
+        (!isWindow && kind == ControlKind::Browser && (property == Property::Offline || property == Property::Silent)))
+        return false;
+    return std::int32_t{0};
+}
+
+template <typename T>
+T ValueAs(const PropertyValue& value)
+{
+    if (const T* typed = std::get_if<T>(&value))
+        return *typed;
+    return T{};
+}
+
+} // namespace
+
+PropertyValue GetProperty(const WindowDefinition& definition, int property)
+{
+    WindowState* window = Find(&definition);
+    if (window == nullptr)
+        return EmptyValueOf(property, true, ControlKind::ListBox);
+    if (IsGeometryProperty(property))
+        return GeometryProperty(CurrentRect(*window), property);
+    switch (property) {
+    case Property::Tag:
+        return window->tag;
+    case Property::Visible:
+        return window->frame->IsShown();
+    case Property::Disable:
+        return !window->frame->IsEnabled();
+    case Property::MousePointer:
+        return std::int32_t{window->mousePointer};
+    case Property::Caption:
+        return FromWxString(window->frame->GetTitle());
+    default:
+        return EmptyValueOf(property, true, ControlKind::ListBox);
+    }
+}
+
+void SetProperty(const WindowDefinition& definition, int property, const PropertyValue& value)
+{
+    WindowState* window = Find(&definition);
+    if (window == nullptr)
+        return;
+    if (IsGeometryProperty(property)) {
+        WriteWindowGeometry(*window, property, ValueAs<std::int32_t>(value));
+        return;
+    }
+    switch (property) {
+    case Property::Tag:
+        window->tag = ValueAs<Text>(value);
+        break;
+    case Property::Visible:
+        window->frame->Show(ValueAs<bool>(value));
+        break;
+    case Property::Disable:
+        window->frame->Enable(!ValueAs<bool>(value));
+        break;
+    case Property::MousePointer:
+        window->mousePointer = ValueAs<std::int32_t>(value);
+        window->frame->SetCursor(CursorFor(window->mousePointer));
+        break;
+    case Property::Caption:
+        window->frame->SetTitle(ToWxString(ValueAs<Text>(value)));
+        break;
+    default:
+        break;
+    }
+}
+
+PropertyValue GetProperty(const ControlRef& ref, int property)
+{
+    ControlState* control = FindControl(ref);
+    if (control == nullptr)
+        return EmptyValueOf(property, false, ControlKind::ListBox);
+    const ControlKind kind = control->definition->kind;
+    if (IsGeometryProperty(property))
+        return GeometryProperty(control->rect, property);
+    switch (property) {
+    case Property::Tag:
+        return control->tag;
+    case Property::Visible:
+        return control->widget->IsShown();
+    case Property::Disable:
+        return !control->widget->IsEnabled();
+    case Property::MousePointer:
+        return std::int32_t{control->mousePointer};
+    default:
+        break;
+    }
+    if (kind == ControlKind::ListBox && property == Property::CurrentSelection)
+        return ListBoxSelection(*control);
+    if (kind == ControlKind::Browser) {
+        BrowserControl& browser = *control->browser;
+        switch (property) {
+        case Property::FontSize:
+            return std::int32_t{browser.FontSize()};
+        case Property::Offline:
+            return browser.Offline();
+        case Property::Silent:
+            return browser.Silent();
+        case Property::Url:
+            return browser.Url();
+        case Property::StatusText:
+            return browser.StatusText();
+        case Property::PageCaption:
+            return browser.PageCaption();
+        default:
+            break;
+        }
+    }
+    return EmptyValueOf(property, false, kind);
+}
+
+void SetProperty(const ControlRef& ref, int property, const PropertyValue& value)
+{
+    ControlState* control = FindControl(ref);
+    if (control == nullptr)
+        return;
+    if (IsGeometryProperty(property)) {
+        WriteControlGeometry(*control, property, ValueAs<std::int32_t>(value));
+        return;
+    }
+    switch (property) {
+    case Property::Tag:
+        control->tag = ValueAs<Text>(value);
+        return;
+    case Property::Visible:
+        control->widget->Show(ValueAs<bool>(value));
+        return;
+    case Property::Disable:
+        control->widget->Enable(!ValueAs<bool>(value));
+        return;
+    case Property::MousePointer:
+        control->mousePointer = ValueAs<std::int32_t>(value);
+        control->widget->SetCursor(CursorFor(control->mousePointer));
+        return;
+    default:
+        break;
+    }
+    if (control->definition->kind == ControlKind::ListBox && property == Property::CurrentSelection) {
+        SetListBoxSelection(*control, ValueAs<std::int32_t>(value));
+        return;
+    }
+    if (control->definition->kind == ControlKind::Browser) {
+        BrowserControl& browser = *control->browser;
+        switch (property) {
+        case Property::FontSize:
+            browser.SetFontSize(ValueAs<std::int32_t>(value));
+            break;
+        case Property::Offline:
+            browser.SetOffline(ValueAs<bool>(value));
+            break;
+        case Property::Silent:
+            browser.SetSilent(ValueAs<bool>(value));
+            break;
+        case Property::Url:
+            browser.Navigate(ValueAs<Text>(value));
+            break;
+        default:
+            break; // StatusText and PageCaption are read only
+        }
+    }
+}
+
+std::int32_t GetIntProperty(const WindowDefinition& window, int property)
+{
+    return ValueAs<std::int32_t>(GetProperty(window, property));
+}
+
+std::int32_t GetIntProperty(const ControlRef& control, int property)
+{
+    return ValueAs<std::int32_t>(GetProperty(control, property));
+}
+
+Text GetTextProperty(const WindowDefinition& window, int property)
+{
+    return ValueAs<Text>(GetProperty(window, property));
+}
+
+Text GetTextProperty(const ControlRef& control, int property)
+{
+    return ValueAs<Text>(GetProperty(control, property));
+}
+
+void BrowserNavigate(const ControlRef& ref, const Text& address)
+{
+    if (ControlState* control = FindControl(ref); control && control->browser)
+        control->browser->Navigate(address);
+}
