@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/text.h"
-#include "platform/regex/automation.h"
+#include "platform/regex/component_runtime.h"
 
 // A regular-expression run over a Text, through the scripting regular-expression object. Texts cross into the
 // object as UTF-16 and come back as GB18030. No operation reports a failure: a failed step gives an empty

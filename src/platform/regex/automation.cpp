@@ -1,26 +1,9 @@
 #include "platform/regex/automation.h"
 
 #include "common/ascii.h"
-#include "platform/regex/component_runtime.h"
-#include "platform/regex/script_regexp.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
-
-namespace {
-
-struct ClassEntry
-{
-    std::string_view progId;
-    ObjectRef (*make)();
-};
-
-constexpr std::array Classes{
-    ClassEntry{"VBScript.RegExp", &CreateScriptRegExp},
-};
-
-} // namespace
 
 std::optional<bool> Variant::AsBool() const
 {
@@ -83,20 +66,4 @@ std::optional<Variant> AutomationObject::Call(std::string_view member, std::vect
 bool AutomationObject::SameName(std::string_view member, std::string_view name)
 {
     return EqualIgnoringAsciiCase(member, name);
-}
-
-ObjectRef CreateAutomationObject(std::string_view progId) noexcept
-{
-    if (!IsComponentRuntimeInitialized())
-        return nullptr;
-    for (const ClassEntry& entry : Classes) {
-        if (!EqualIgnoringAsciiCase(progId, entry.progId))
-            continue;
-        try {
-            return entry.make();
-        } catch (...) {
-            return nullptr;
-        }
-    }
-    return nullptr;
 }

@@ -61,7 +61,3 @@ protected:
     virtual bool DoPut(std::string_view member, const Variant& value) = 0;
     virtual std::optional<Variant> DoCall(std::string_view member, std::vector<Variant>& args) = 0;
 };
-
-// Makes a new object of the class registered under progId ("VBScript.RegExp"). Null when the component
-// runtime is not initialised, the class is unknown, or making it fails.
-ObjectRef CreateAutomationObject(std::string_view progId) noexcept;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/regex/automation.h"
+
+#include <string_view>
+
 // The component runtime: start-up initialises it on the user-interface thread, and automation objects
 // (see automation.h) can be made only while it is initialised.
 
@@ -7,3 +11,7 @@
 bool InitializeComponentRuntime();
 void UninitializeComponentRuntime();
 bool IsComponentRuntimeInitialized();
+
+// Makes a new object of the class registered under progId ("VBScript.RegExp"). Null when the component
+// runtime is not initialised, the class is unknown, or making it fails.
+ObjectRef CreateAutomationObject(std::string_view progId) noexcept;
