@@ -1,11 +1,11 @@
-#include "shell/windows.h"
-
+// The definitions of the windows that shell/windows.h names, with the routines bound to their events.
 #include "build_configuration.h"
 #include "common/code_page.h"
 #include "common/site_configuration.h"
 #include "shell/application_icon.h"
 #include "shell/docking.h"
 #include "shell/program.h"
+#include "shell/windows.h"
 
 namespace {
 
