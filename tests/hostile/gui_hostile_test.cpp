@@ -352,7 +352,7 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
                 {"/print", "", [] { return PageTitle() == "print"; }},
                 {"/file", "document.getElementById('f').click()", [] { return PageTitle() == "file"; }},
                 // Without an answer to its login prompt the page never ends loading.
-                {"/login", "", [] { return !PlayerView()->IsBusy(); }},
+                {"/login", "", [&server] { return server.Count("/login") >= 1 && !PlayerView()->IsBusy(); }},
                 {"/where", "", [] { return PageTitle() == "refused 1"; }},
                 {"/download", "", [&server] { return server.Count("/download") >= 1 && !PlayerView()->IsBusy(); }},
             };
@@ -370,8 +370,9 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
                 if (!c.script.empty())
                     PlayerView()->RunScript(c.script);
                 EXPECT_TRUE(WaitUntil(c.ends, 20s)) << PageTitle();
-                // Dialogs show a moment after the page asks for them.
+                // Dialogs show a moment after the page asks for them, and keep it waiting.
                 Pump(2s);
+                EXPECT_TRUE(c.ends()) << PageTitle();
                 delete watch;
                 // The windows still answer.
                 bool answered = false;
