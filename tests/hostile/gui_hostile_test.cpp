@@ -9,14 +9,19 @@
 #include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
+#include "platform/window_model/list_row.h"
 #include "search/search_command.h"
 #include "shell/windows.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/webview.h>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -212,6 +218,210 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
         },
         run);
     EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+} // namespace
+
+namespace {
+
+wxWebView* PlayerView()
+{
+    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
+}
+
+// The windows that the X server shows, by id, whoever made them: the engine's own dialogs are no wx windows.
+std::set<std::string> VisibleWindows()
+{
+    std::set<std::string> ids;
+    FILE* list = popen("xdotool search --onlyvisible --name . 2>/dev/null", "r");
+    if (list == nullptr)
+        return ids;
+    char line[64];
+    while (std::fgets(line, sizeof line, list) != nullptr)
+        ids.insert(line);
+    pclose(list);
+    return ids;
+}
+
+// Fails the scenario as soon as a window shows that was not there: also from inside the loop of a modal dialog,
+// which would otherwise hold the scenario until its time runs out.
+class NoNewWindows : public wxTimer
+{
+public:
+    explicit NoNewWindows(std::string what) : what_(std::move(what)), before_(VisibleWindows()) { Start(100); }
+
+    void Notify() override
+    {
+        for (const std::string& id : VisibleWindows()) {
+            if (before_.count(id) == 0) {
+                ADD_FAILURE() << what_ << " opened a window";
+                EndScenario();
+            }
+        }
+    }
+
+private:
+    std::string what_;
+    std::set<std::string> before_;
+};
+
+bool FileUnder(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The emulator page's state: "loading", "playing" or "failed", a "|" and the message shown.
+std::string FlashState()
+{
+    wxString result;
+    if (!PlayerView()->RunScript(R"((function() {
+            const status = document.getElementById("status");
+            if (!status || !document.documentElement.dataset.playback) return "no emulator page";
+            return document.documentElement.dataset.playback + "|" +
+                   (status.hidden ? "" : document.getElementById("message").textContent);
+        })())",
+                                 &result))
+        return "no answer";
+    return result.utf8_string();
+}
+
+std::string PageTitle()
+{
+    return PlayerView()->GetCurrentTitle().utf8_string();
+}
+
+TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
+{
+    REQUIRE_DISPLAY();
+    char home[] = "/tmp/series-player-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    ProgramRun run;
+    run.limit = std::chrono::seconds(180);
+    // A download that got through lands in the home folder, as no download folder is set there.
+    run.before = [&home] {
+        setenv("HOME", home, 1);
+        unsetenv("XDG_CONFIG_HOME");
+    };
+    const ProgramOutcome outcome = RunProgram(
+        [&home] {
+            HostileServer server;
+            const std::string html = "Content-Type: text/html; charset=utf-8\r\n";
+            server.Route("/print", [&server, html](int socket, const std::string&) {
+                server.SendAll(socket,
+                               HostileServer::Response(
+                                   200, "<title>print</title><script>setTimeout(() => window.print())</script>", html));
+            });
+            server.Route("/file", [&server, html](int socket, const std::string&) {
+                server.SendAll(socket, HostileServer::Response(200, "<title>file</title><input type=file id=f>", html));
+            });
+            server.Route("/login", [&server, html](int socket, const std::string&) {
+                server.SendAll(socket, HostileServer::Response(401, "<title>refused</title>",
+                                                               html + "WWW-Authenticate: Basic realm=\"series\"\r\n"));
+            });
+            server.Route("/where", [&server, html](int socket, const std::string&) {
+                server.SendAll(socket, HostileServer::Response(200, R"(<script>
+                        navigator.geolocation.getCurrentPosition(() => document.title = "located",
+                                                                 e => document.title = "refused " + e.code);
+                    </script>)",
+                                                               html));
+            });
+            server.Route("/download", [&server](int socket, const std::string&) {
+                server.SendAll(socket, HostileServer::Response(
+                                           200, std::string(1 << 20, 'x'),
+                                           "Content-Type: application/octet-stream\r\n"
+                                           "Content-Disposition: attachment; filename=\"hostile-episode.bin\"\r\n"));
+            });
+            server.Route("/huge/v.swf", [&server](int socket, const std::string&) {
+                server.StreamBody(socket, "FWS\x0a", 'x', std::size_t{400} << 20);
+            });
+
+            struct Case
+            {
+                std::string path;
+                std::string script;         // run in the page once it has loaded
+                std::function<bool()> ends; // the page has got its answer
+            };
+            const std::vector<Case> cases = {
+                {"/print", "", [] { return PageTitle() == "print"; }},
+                {"/file", "document.getElementById('f').click()", [] { return PageTitle() == "file"; }},
+                // Without an answer to its login prompt the page never ends loading.
+                {"/login", "", [&server] { return server.Count("/login") >= 1 && !PlayerView()->IsBusy(); }},
+                {"/where", "", [] { return PageTitle() == "refused 1"; }},
+                {"/download", "", [&server] { return server.Count("/download") >= 1 && !PlayerView()->IsBusy(); }},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.path);
+                Pump(500ms);
+                auto* watch = new NoNewWindows(c.path);
+                ListBoxClear(PlaylistBox);
+                ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address(c.path)));
+                DoubleClickEntry(0);
+                EXPECT_TRUE(
+                    WaitUntil([&] { return PlayerUrl() == server.Address(c.path) && !PlayerView()->IsBusy(); }, 20s) ||
+                    c.path == "/login" || c.path == "/download")
+                    << PlayerUrl();
+                if (!c.script.empty())
+                    PlayerView()->RunScript(c.script);
+                EXPECT_TRUE(WaitUntil(c.ends, 20s)) << PageTitle();
+                // Dialogs show a moment after the page asks for them, and keep it waiting.
+                Pump(2s);
+                EXPECT_TRUE(c.ends()) << PageTitle();
+                delete watch;
+                // The windows still answer.
+                bool answered = false;
+                wxTheApp->CallAfter([&answered] { answered = true; });
+                EXPECT_TRUE(WaitUntil([&] { return answered; }, 10s));
+            }
+            EXPECT_FALSE(FileUnder(home, "hostile-episode"));
+
+            // A movie far larger than any episode ends with the reason, while it is still arriving.
+            ListBoxClear(PlaylistBox);
+            ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/huge/v.swf")));
+            DoubleClickEntry(0);
+            EXPECT_TRUE(WaitUntil([] { return FlashState() == "failed|这一集的影片文件太大，无法播放。"; }, 60s))
+                << FlashState();
+            server.Stop();
+        },
+        run);
+    std::filesystem::remove_all(home);
+    EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST(HostileGui, PlaylistRowsShowTitlesSafelyAndKeepTheirEntries)
+{
+    REQUIRE_DISPLAY();
+    const ProgramOutcome outcome = RunProgram([] {
+        struct Case
+        {
+            std::string entry;
+            std::string row;
+        };
+        const std::string longTitle(8 << 20, 'T');
+        const std::vector<Case> cases = {
+            {"第1集\u202Egpj.exe| |播放地址| |http://127.0.0.1/", "第1集\uFFFDgpj.exe| |播放地址| |http://127.0.0.1/"},
+            {"\u2067第2集\u2069\u200F", "\uFFFD第2集\uFFFD\uFFFD"},
+            {longTitle, longTitle.substr(0, ListRowLength) + "\u2026"},
+        };
+        auto& rows = *static_cast<wxListBox*>(NativeControl(PlaylistBox));
+        for (const Case& c : cases)
+            ListBoxAppend(PlaylistBox, TextFromUtf8(c.entry));
+        for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+            const std::string row = rows.GetString(static_cast<unsigned>(i)).utf8_string();
+            EXPECT_EQ(row.size(), cases[i].row.size()) << i;
+            EXPECT_TRUE(row == cases[i].row) << i;
+            EXPECT_TRUE(TextToUtf8(ListBoxEntry(PlaylistBox, i)) == cases[i].entry) << i;
+        }
+        rows.SetSelection(2);
+        EXPECT_EQ(GetIntProperty(PlaylistBox, Property::CurrentSelection), 2);
+    });
     EXPECT_EQ(outcome.exitCode, 0);
 }
 

@@ -1,18 +1,15 @@
 #include "platform/toolkit/wx_text.h"
 #include "platform/ui/window_layer_internal.h"
+#include "platform/window_model/list_row.h"
 
 #include <wx/listbox.h>
 #include <wx/panel.h>
 
 namespace {
 
-// What a list row shows for an entry: line breaks would make a two-line row, so they are left out.
-wxString ListRowText(const Text& entry)
+wxString RowOf(const Text& entry)
 {
-    wxString row = ToWxString(entry);
-    row.Replace("\r", "");
-    row.Replace("\n", "");
-    return row;
+    return wxString::FromUTF8(ListRowText(TextToUtf8(entry)));
 }
 
 ControlState* FindListBox(const ControlRef& ref)
@@ -81,7 +78,7 @@ void ListBoxAppend(const ControlRef& ref, const Text& entry)
     if (control == nullptr)
         return;
     // A sorted list puts the row where its text belongs, and the entry goes to the same place.
-    const int row = control->listBox->Append(ListRowText(entry));
+    const int row = control->listBox->Append(RowOf(entry));
     const auto count = static_cast<int>(control->entries.size());
     control->entries.insert(control->entries.begin() + (row >= 0 && row <= count ? row : count), entry);
 }

@@ -3,6 +3,7 @@
 #include "platform/toolkit/wx_text.h"
 #include "platform/web/browser_address.h"
 #include "platform/web/flash_content.h"
+#include "platform/web/silent_pages.h"
 
 #include <algorithm>
 #include <optional>
@@ -47,6 +48,11 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
                 (*control)->ShowFlash(address);
         });
     }
+    // After the Flash watch: Flash content is not a download to refuse.
+    KeepPagesSilent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)] {
+        const auto control = self.lock();
+        return control && (*control)->silent_;
+    });
     browser->SetOffline(definition.browser.offline);
     browser->SetSilent(definition.browser.silent);
     browser->SetFontSize(definition.browser.fontSize);
