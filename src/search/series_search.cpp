@@ -5,6 +5,8 @@
 #include "search/search_term_encoding.h"
 #include "shell/program_state.h"
 
+#include <algorithm>
+
 namespace {
 
 // The markers around the texts taken from the pages. They are regular-expression pieces used as they are:
@@ -62,6 +64,7 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
     const Text episodeIdLeft = EpisodeIdLeft(sites.videoSiteHost);
 
     surroundings.ClearPlaylist();
+    const auto deadline = surroundings.Now() + SearchDeadline;
     FetchPageText(surroundings, SearchAddress(sites.searchSiteHost, SearchTerm));
 
     TextArray ShowLinks;
@@ -69,8 +72,9 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
 
     TextArray EpisodeIds;
     TextArray EpisodeTitles;
-    const int n = ShowLinks.Count();
-    for (int i = 1; i <= n; ++i) {
+    const int n = std::min(ShowLinks.Count(), MaxShowsFollowed);
+    int entries = 0;
+    for (int i = 1; i <= n && entries < MaxPlaylistEntries && surroundings.Now() < deadline; ++i) {
         FetchPageText(surroundings, ShowLinks.Item(i));
         PageText = ExtractFirst(markers.detailLeft, markers.detailRight, PageText);
         // An empty detail address is a get that makes no request and yields an empty page.
@@ -78,13 +82,15 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
         ExtractAll(PageText, episodeIdLeft, markers.titleLeft, EpisodeIds);
         ExtractAll(PageText, markers.titleLeft, markers.titleRight, EpisodeTitles);
 
-        const int m = EpisodeIds.Count();
+        // The show's separator always fits: the last episode entry may take only the place before it.
+        const int m = std::min(EpisodeIds.Count(), MaxPlaylistEntries - entries - 1);
         for (int j = 1; j <= m; ++j) {
             // A detail page can list fewer titles than identifiers; every episode still gets its entry.
             const Text& title = j <= EpisodeTitles.Count() ? EpisodeTitles.Item(j) : Text();
             surroundings.AppendToPlaylist(PlaylistItem(title, EpisodeIds.Item(j), sites.playerHost));
         }
         surroundings.AppendToPlaylist(PlaylistSeparator());
+        entries += m + 1;
         EpisodeIds.Clear();
         EpisodeTitles.Clear();
     }

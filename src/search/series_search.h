@@ -3,6 +3,8 @@
 #include "common/site_configuration.h"
 #include "common/text.h"
 
+#include <chrono>
+
 // The series search without its windows: the pages it fetches, the texts it takes out of them and the
 // playlist entries it makes. The menu command (search_command.h) puts the input box and the list box around it.
 
@@ -18,7 +20,19 @@ public:
     virtual void AppendToPlaylist(const Text& entry) = 0;
     // Called once, after the playlist was emptied, when the search page lists no show.
     virtual void ShowNotFound(const Text& message) = 0;
+    // The time that the search's deadline is measured in.
+    virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 };
+
+// Bounds of one search, far beyond any real series, so that a site cannot hold the program or fill its memory
+// for as long as it likes; what lies beyond them is left out and the search ends with what it has.
+// Shows followed: a long-running series lists a few dozen seasons and versions.
+inline constexpr int MaxShowsFollowed = 1000;
+// Playlist entries, separators included: a thousand episodes each for two hundred shows.
+inline constexpr int MaxPlaylistEntries = 200'000;
+// From the first get on: 2 gets per show, each of which may take up to two minutes on a slow site, would
+// otherwise add up to days.
+inline constexpr std::chrono::minutes SearchDeadline{10};
 
 // "http://" + host + "/search_video/q_" + the encoded term, with nothing after the term.
 Text SearchAddress(const Text& searchSiteHost, const Text& term);
@@ -34,5 +48,6 @@ const Text& PlaylistSeparator();
 void FetchPageText(SearchSurroundings& surroundings, const Text& address);
 
 // Searches for SearchTerm on the given sites and rebuilds the playlist from the pages found: 1 + 2n gets for
-// n shows, one after another; one entry per episode identifier and one separator per show.
+// n shows, one after another; one entry per episode identifier and one separator per show. Stops following
+// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed.
 void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings);

@@ -2,6 +2,7 @@
 #include "search/series_search.h"
 #include "shell/program_state.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ public:
 
     Bytes Get(const Text& address) override
     {
+        now_ += timePerGet;
         gets.push_back(address.Str());
         pageTextAtGets.push_back(PageText.Str());
         events.push_back("get " + address.Str());
@@ -89,6 +91,9 @@ public:
         events.push_back("not found");
         messages.push_back(TextToUtf8(message));
     }
+    std::chrono::steady_clock::time_point Now() override { return now_; }
+
+    std::chrono::seconds timePerGet{0}; // how long each get takes on the fake clock
 
     std::vector<std::string> gets;
     std::vector<std::string> pageTextAtGets; // PageText as each get began
@@ -98,6 +103,7 @@ public:
 
 private:
     std::map<std::string, std::string> pages_;
+    std::chrono::steady_clock::time_point now_;
 };
 
 class SeriesSearch : public testing::Test
@@ -254,6 +260,67 @@ TEST_F(SeriesSearch, SearchAddressEndsWithTheEncodedTermEvenWhenItIsEmpty)
         SearchForSeries(TestSites(), site);
         EXPECT_THAT(site.gets, ElementsAre(address)) << term;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A site of `shows` shows, each with `episodes` episodes on its detail page.
+std::map<std::string, std::string> SiteWithShows(const std::string& searchAddress, int shows, int episodes)
+{
+    std::vector<std::string> showAddresses;
+    std::map<std::string, std::string> pages;
+    std::string detail;
+    for (int e = 1; e <= episodes; ++e)
+        detail += EpisodeLine("e" + std::to_string(e), "第" + std::to_string(e) + "集");
+    for (int i = 1; i <= shows; ++i) {
+        const std::string number = std::to_string(i);
+        showAddresses.push_back(Site + "/show/" + number);
+        pages[Site + "/show/" + number] = ShowPageLinkingTo(Site + "/detail/" + number);
+        pages[Site + "/detail/" + number] = detail;
+    }
+    pages[searchAddress] = SearchResultPage(showAddresses);
+    return pages;
+}
+
+long Separators(const std::vector<std::string>& entries)
+{
+    return std::count(entries.begin(), entries.end(), "\r\n");
+}
+
+TEST_F(SeriesSearch, StopsFollowingShowsAtTheShowLimit)
+{
+    FakeSurroundings site(SiteWithShows(searchAddress, MaxShowsFollowed + 5, 1));
+    SearchForSeries(TestSites(), site);
+    EXPECT_EQ(site.gets.size(), 1u + 2u * MaxShowsFollowed);
+    EXPECT_EQ(site.gets.back(), Site + "/detail/" + std::to_string(MaxShowsFollowed));
+    EXPECT_EQ(Separators(site.entries), MaxShowsFollowed);
+}
+
+TEST_F(SeriesSearch, StopsFillingThePlaylistAtTheEntryLimitWithTheShowsSeparator)
+{
+    const int episodes = MaxPlaylistEntries * 3 / 5;
+    FakeSurroundings site(SiteWithShows(searchAddress, 3, episodes));
+    SearchForSeries(TestSites(), site);
+    ASSERT_EQ(static_cast<int>(site.entries.size()), MaxPlaylistEntries);
+    EXPECT_EQ(site.entries[episodes], "\r\n");
+    EXPECT_EQ(site.entries.back(), "\r\n");
+    EXPECT_EQ(Separators(site.entries), 2);
+    // The third show is not fetched at all.
+    EXPECT_EQ(site.gets.size(), 5u);
+}
+
+TEST_F(SeriesSearch, EndsWithWhatItHasOnceTheDeadlineHasPassed)
+{
+    FakeSurroundings site(SiteWithShows(searchAddress, 20, 2));
+    site.timePerGet = std::chrono::minutes(1);
+    SearchForSeries(TestSites(), site);
+    // The search page at minute 1, then two gets a show: the fifth show ends at minute 11, past the deadline.
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(SearchDeadline).count();
+    EXPECT_EQ(static_cast<long>(site.gets.size()), 1 + 2 * (minutes / 2));
+    EXPECT_EQ(Separators(site.entries), minutes / 2);
+    EXPECT_THAT(site.messages, IsEmpty());
 }
 
 } // namespace
