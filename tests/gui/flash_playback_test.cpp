@@ -24,34 +24,16 @@
 
 namespace {
 
-wxWebView* PlayerView()
-{
-    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
-}
-
-// The emulator page's state as it shows it: "loading", "playing" or "failed", a "|" and the message shown.
-std::string FlashState()
-{
-    wxString result;
-    if (!PlayerView()->RunScript(R"((function() {
-            const status = document.getElementById("status");
-            if (!status || !document.documentElement.dataset.playback) return "no emulator page";
-            return document.documentElement.dataset.playback + "|" +
-                   (status.hidden ? "" : document.getElementById("message").textContent);
-        })())",
-                                 &result))
-        return "no answer";
-    return result.utf8_string();
-}
-
-// Waits until the player shows the address and the emulator page is in the state ("failed|message" for a message).
+// Waits until the page at the address is in the state ("failed|message" for a message) and the browser names
+// that address.
 bool WaitForState(const std::string& address, const std::string& state, std::string& seen,
                   std::chrono::seconds limit = std::chrono::seconds(60))
 {
     return WaitUntil(
         [&] {
-            seen = PlayerUrl() + " " + FlashState();
-            return seen.rfind(address + " " + state + (state.find('|') == std::string::npos ? "|" : ""), 0) == 0;
+            seen = FlashState();
+            return seen.rfind(address + " " + state + (state.find('|') == std::string::npos ? "|" : ""), 0) == 0 &&
+                   PlayerUrl() == address;
         },
         limit);
 }
@@ -104,7 +86,7 @@ TEST_F(FlashPlaybackTest, EpisodesOfOneSitePlayInOneEmulator)
         // A plain page of the same site replaces the emulator page, and the next episode brings it back.
         DoubleClickEntry(6);
         EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == origin + "/v_show/id_xiyoue001.html"; })) << PlayerUrl();
-        EXPECT_TRUE(WaitUntil([] { return FlashState() == "no emulator page"; }));
+        EXPECT_TRUE(WaitUntil([&] { return FlashState() == origin + "/v_show/id_xiyoue001.html no emulator page"; }));
         DoubleClickEntry(5);
         EXPECT_TRUE(WaitForState(origin + MoviePath(6), "playing", seen)) << seen;
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(6)), 1);

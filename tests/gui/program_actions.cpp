@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/webview.h>
 
 std::string Caption()
 {
@@ -17,6 +18,25 @@ std::string Caption()
 std::string PlayerUrl()
 {
     return TextToUtf8(GetTextProperty(PlayerBrowser, Property::Url));
+}
+
+wxWebView* PlayerView()
+{
+    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
+}
+
+std::string FlashState()
+{
+    wxString result;
+    if (!PlayerView()->RunScript(R"((function() {
+            const status = document.getElementById("status");
+            if (!status || !document.documentElement.dataset.playback) return location.href + " no emulator page";
+            return location.href + " " + document.documentElement.dataset.playback + "|" +
+                   (status.hidden ? "" : document.getElementById("message").textContent);
+        })())",
+                                 &result))
+        return "no answer";
+    return result.utf8_string();
 }
 
 void DoubleClickEntry(int index)

@@ -225,11 +225,6 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
 
 namespace {
 
-wxWebView* PlayerView()
-{
-    return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
-}
-
 // The windows that the X server shows, by id, whoever made them: the engine's own dialogs are no wx windows.
 std::set<std::string> VisibleWindows()
 {
@@ -275,21 +270,6 @@ bool FileUnder(const std::filesystem::path& folder, const std::string& name)
             return true;
     }
     return false;
-}
-
-// The emulator page's state: "loading", "playing" or "failed", a "|" and the message shown.
-std::string FlashState()
-{
-    wxString result;
-    if (!PlayerView()->RunScript(R"((function() {
-            const status = document.getElementById("status");
-            if (!status || !document.documentElement.dataset.playback) return "no emulator page";
-            return document.documentElement.dataset.playback + "|" +
-                   (status.hidden ? "" : document.getElementById("message").textContent);
-        })())",
-                                 &result))
-        return "no answer";
-    return result.utf8_string();
 }
 
 std::string PageTitle()
@@ -385,7 +365,9 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
             ListBoxClear(PlaylistBox);
             ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/huge/v.swf")));
             DoubleClickEntry(0);
-            EXPECT_TRUE(WaitUntil([] { return FlashState() == "failed|这一集的影片文件太大，无法播放。"; }, 60s))
+            const std::string huge = server.Address("/huge/v.swf");
+            EXPECT_TRUE(
+                WaitUntil([&] { return FlashState() == huge + " failed|这一集的影片文件太大，无法播放。"; }, 60s))
                 << FlashState();
             server.Stop();
         },
