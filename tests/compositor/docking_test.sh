@@ -5,8 +5,7 @@
 # Usage: docking_test.sh PROGRAM
 set -euo pipefail
 program=$1
-main_caption='^翎岫优酷网电视剧播放器 '
-playlist_caption='^播放列表$'
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/program_windows.sh"
 
 work=$(mktemp -d)
 program_pid=''
@@ -15,10 +14,6 @@ fail() {
     echo "FAIL: $*" >&2
     [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
     exit 1
-}
-running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
 }
 [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] || fail "not on a Wayland desktop with XWayland"
 
@@ -56,15 +51,10 @@ docked() {
 env | grep -q '^GDK_BACKEND=' && fail "GDK_BACKEND is set"
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-main_window='' playlist_window=''
-for _ in $(seq 600); do
+if ! find_program_windows "$program_pid"; then
     running "$program_pid" || fail "the program ended before showing its windows"
-    main_window=$(xdotool search --all --pid "$program_pid" --name "$main_caption" 2>/dev/null | head -n1 || true)
-    playlist_window=$(xdotool search --all --pid "$program_pid" --name "$playlist_caption" 2>/dev/null | head -n1 || true)
-    [ -n "$main_window" ] && [ -n "$playlist_window" ] && break
-    sleep 0.1
-done
-[ -n "$main_window" ] && [ -n "$playlist_window" ] || fail "the program's windows are not on the X server"
+    fail "the program's windows are not on the X server"
+fi
 
 # At start: the main window centred on the 1600x1000 monitor, then 180 px to the left, the playlist beside it.
 rects=$(docked) || fail "the playlist is not docked at start"
@@ -85,15 +75,9 @@ for target in "100 80" "520 300"; do
 done
 
 xdotool windowactivate --sync "$main_window" || fail "could not activate the main window"
-xdotool key Escape || fail "could not press Esc"
-for _ in $(seq 600); do
-    running "$program_pid" || break
-    sleep 0.1
-done
-! running "$program_pid" || fail "the program is still running a minute after Esc"
-exit_code=0
-wait "$program_pid" || exit_code=$?
+end_with_esc "$program_pid" || fail "could not press Esc"
+[ "$esc_exit_code" != running ] || fail "the program is still running a minute after Esc"
 program_pid=''
-[ "$exit_code" -eq 0 ] || fail "the program ended with $exit_code after Esc"
+[ "$esc_exit_code" -eq 0 ] || fail "the program ended with $esc_exit_code after Esc"
 [ ! -s "$work/program.log" ] || fail "the program printed on the console"
 echo "PASS: docked at start and after two moves under mutter with XWayland; Esc ended it with 0"

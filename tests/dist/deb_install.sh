@@ -6,8 +6,7 @@
 set -euo pipefail
 build_dir=$1 app_id=$2 flash=$3
 package=series-player
-main_caption='^翎岫优酷网电视剧播放器 '
-playlist_caption='^播放列表$'
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/program_windows.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: this test installs a Debian package on the machine and must run as root"
@@ -31,11 +30,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Running, and not yet a zombie waiting to be reaped.
-running() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
-}
 fail() {
     echo "FAIL: $*" >&2
     [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
@@ -89,29 +83,18 @@ fi
 # Start the installed program and wait for its two windows.
 (cd / && exec /usr/bin/series-player) >"$work/program.log" 2>&1 &
 program_pid=$!
-main_window='' playlist_window=''
-for _ in $(seq 600); do
+if ! find_program_windows "$program_pid"; then
     running "$program_pid" || fail "the installed program ended before showing its windows"
-    main_window=$(xdotool search --all --pid "$program_pid" --name "$main_caption" 2>/dev/null | head -n1 || true)
-    playlist_window=$(xdotool search --all --pid "$program_pid" --name "$playlist_caption" 2>/dev/null | head -n1 || true)
-    [ -n "$main_window" ] && [ -n "$playlist_window" ] && break
-    sleep 0.1
-done
+fi
 [ -n "$main_window" ] || fail "no main window captioned like '$main_caption'"
 [ -n "$playlist_window" ] || fail "no playlist window captioned '播放列表'"
 
 # Esc in the main window ends the program with exit code 0.
 xdotool windowfocus --sync "$main_window" || fail "could not focus the main window"
-xdotool key Escape || fail "could not press Esc"
-for _ in $(seq 600); do
-    running "$program_pid" || break
-    sleep 0.1
-done
-! running "$program_pid" || fail "the program is still running a minute after Esc"
-exit_code=0
-wait "$program_pid" || exit_code=$?
+end_with_esc "$program_pid" || fail "could not press Esc"
+[ "$esc_exit_code" != running ] || fail "the program is still running a minute after Esc"
 program_pid=''
-[ "$exit_code" -eq 0 ] || fail "the program did not end with exit code 0 after Esc (exit code $exit_code)"
+[ "$esc_exit_code" -eq 0 ] || fail "the program did not end with exit code 0 after Esc (exit code $esc_exit_code)"
 
 # Leave the machine as it was.
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=300 "$package" >"$work/apt.log" 2>&1 || {
