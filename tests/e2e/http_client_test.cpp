@@ -1,6 +1,7 @@
 #include "e2e/raw_http_server.h"
 #include "platform/net/http_client.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/socket.h>
@@ -312,6 +313,50 @@ TEST(HttpClient, GivesUpOnAStalledServer)
             EXPECT_EQ(body, c.minimum) << c.name;
         }
     }
+}
+
+// Waits as the blocking client does, counting the waits and giving up after a number of them when asked to.
+class CountingWait : public HttpWait
+{
+public:
+    bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) override
+    {
+        ++waits;
+        socketsSeen = std::max(socketsSeen, sockets.size());
+        if (abandonAfter > 0 && waits > abandonAfter)
+            return false;
+        return blocking_.Wait(sockets, timeout);
+    }
+
+    int waits = 0;
+    std::size_t socketsSeen = 0;
+    int abandonAfter = 0; // 0: never
+
+private:
+    BlockingWait blocking_;
+};
+
+TEST(HttpClient, WaitsThroughTheGivenWaitWhichCanAbandonTheGet)
+{
+    RawHttpServer server(Reply(RawHttpServer::Response(200, "the body")));
+    CountingWait counting;
+    EXPECT_EQ(HttpGet(Text(server.Address("/page")), HttpClientLimits{}, counting), "the body");
+    EXPECT_GT(counting.waits, 0);
+    EXPECT_GT(counting.socketsSeen, 0u);
+    server.Stop();
+
+    // A server that never answers: the get ends as soon as the wait says so, and closes its connection.
+    bool clientGaveUp = false;
+    RawHttpServer silent([&clientGaveUp](int socket, const std::string&) {
+        for (int round = 0; round < 200 && !clientGaveUp; ++round)
+            clientGaveUp = RawHttpServer::WaitForPeerClose(socket, 300);
+    });
+    CountingWait abandoning;
+    abandoning.abandonAfter = 3;
+    EXPECT_EQ(HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, abandoning), "");
+    EXPECT_EQ(abandoning.waits, 4);
+    silent.Stop();
+    EXPECT_TRUE(clientGaveUp);
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -243,6 +246,113 @@ std::size_t OnBodyData(char* data, std::size_t size, std::size_t count, void* co
     return length <= room ? length : 0;
 }
 
+// libcurl's multi interface driven through an HttpWait: libcurl names the sockets to watch and the time it
+// next needs to be called, and each wait's outcome is handed back to it.
+class Transfer
+{
+public:
+    Transfer() : multi_(curl_multi_init(), curl_multi_cleanup)
+    {
+        if (!multi_)
+            return;
+        curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, OnSocket);
+        curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_.get(), CURLMOPT_TIMERFUNCTION, OnTimer);
+        curl_multi_setopt(multi_.get(), CURLMOPT_TIMERDATA, this);
+    }
+
+    bool Usable() const { return multi_ != nullptr; }
+
+    // Runs the handle's transfer to its end, however it ends; false when the wait abandoned it.
+    bool Perform(CURL* handle, HttpWait& wait)
+    {
+        if (curl_multi_add_handle(multi_.get(), handle) != CURLM_OK)
+            return false;
+        int running = 0;
+        curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+        bool waited = true;
+        while (running > 0) {
+            std::vector<pollfd> sockets;
+            sockets.reserve(watched_.size());
+            for (const auto& [socket, events] : watched_)
+                sockets.push_back(pollfd{socket, events, 0});
+            waited = wait.Wait(sockets, TimeToTimer());
+            if (!waited)
+                break;
+            bool anyReady = false;
+            for (const pollfd& socket : sockets) {
+                if (socket.revents == 0)
+                    continue;
+                anyReady = true;
+                curl_multi_socket_action(multi_.get(), socket.fd, ActionFor(socket.revents), &running);
+            }
+            // The timer is one-shot: once due, it is handed back to libcurl, which sets it anew if need be.
+            if (!anyReady && (!timerDue_ || Clock::now() >= *timerDue_)) {
+                timerDue_.reset();
+                curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+            }
+        }
+        curl_multi_remove_handle(multi_.get(), handle);
+        watched_.clear();
+        timerDue_.reset();
+        return waited;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Without a timer libcurl waits for its sockets alone; a second is as good as for ever then.
+    std::chrono::milliseconds TimeToTimer() const
+    {
+        if (!timerDue_)
+            return std::chrono::seconds(1);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timerDue_ - Clock::now());
+        return std::max(left, std::chrono::milliseconds(0));
+    }
+
+    static int OnSocket(CURL*, curl_socket_t socket, int what, void* context, void*)
+    {
+        auto& transfer = *static_cast<Transfer*>(context);
+        if (what == CURL_POLL_REMOVE) {
+            transfer.watched_.erase(socket);
+        } else {
+            short events = 0;
+            if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
+                events |= POLLIN;
+            if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
+                events |= POLLOUT;
+            transfer.watched_[socket] = events;
+        }
+        return 0;
+    }
+
+    static int OnTimer(CURLM*, long timeoutMs, void* context)
+    {
+        auto& transfer = *static_cast<Transfer*>(context);
+        if (timeoutMs < 0)
+            transfer.timerDue_.reset();
+        else
+            transfer.timerDue_ = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        return 0;
+    }
+
+    static int ActionFor(short revents)
+    {
+        int action = 0;
+        if (revents & (POLLIN | POLLHUP))
+            action |= CURL_CSELECT_IN;
+        if (revents & POLLOUT)
+            action |= CURL_CSELECT_OUT;
+        if (revents & (POLLERR | POLLNVAL))
+            action |= CURL_CSELECT_ERR;
+        return action;
+    }
+
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi_;
+    std::map<curl_socket_t, short> watched_;
+    std::optional<Clock::time_point> timerDue_;
+};
+
 bool InitialiseCurl()
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -251,12 +361,26 @@ bool InitialiseCurl()
 
 } // namespace
 
+bool BlockingWait::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout)
+{
+    // An interrupted wait is a wait that timed out: the transfer looks at its sockets and waits again.
+    if (poll(sockets.data(), sockets.size(), static_cast<int>(timeout.count())) < 0 && errno != EINTR)
+        return false;
+    return true;
+}
+
 Bytes HttpGet(const Text& address)
 {
     return HttpGet(address, HttpClientLimits{});
 }
 
 Bytes HttpGet(const Text& address, const HttpClientLimits& limits)
+{
+    BlockingWait wait;
+    return HttpGet(address, limits, wait);
+}
+
+Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait)
 {
     if (address.Empty()) {
         return {};
@@ -268,7 +392,8 @@ Bytes HttpGet(const Text& address, const HttpClientLimits& limits)
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Accept: */*"),
                                                                               curl_slist_free_all);
-    if (!handle || !headers) {
+    Transfer transfer;
+    if (!handle || !headers || !transfer.Usable()) {
         return {};
     }
     CURL* curl = handle.get();
@@ -305,7 +430,9 @@ Bytes HttpGet(const Text& address, const HttpClientLimits& limits)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-        curl_easy_perform(curl);
+        if (!transfer.Perform(curl, wait)) {
+            return {};
+        }
         if (!exchange.redirect) {
             // Whatever arrived is the result, complete or not.
             return std::move(exchange.body);

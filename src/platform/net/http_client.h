@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <poll.h>
+#include <span>
 
-// Bounds that keep one get from freezing the program (every get blocks the user-interface thread) or
-// from filling its memory. The defaults are what the program uses; tests shorten them.
+// Bounds that keep one get from taking too long or from filling the program's memory. The defaults are what
+// the program uses; tests shorten them.
 struct HttpClientLimits
 {
     // Time to set up the connection, TLS included.
@@ -21,10 +23,30 @@ struct HttpClientLimits
     int maxRedirects = 10;
 };
 
-// The program's HTTP client: one blocking GET of an absolute http or https address, yielding the response
+// How a get waits for the network. Every wait of a get goes through it, so that a thread with other work to do
+// (the user-interface thread) can go on with that work meanwhile, and can abandon the get.
+class HttpWait
+{
+public:
+    virtual ~HttpWait() = default;
+    // Waits until one of the sockets is ready, filling in their revents as poll(2) does, or until the timeout
+    // has passed. Returning false abandons the get: it ends at once and gives empty bytes.
+    virtual bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) = 0;
+};
+
+// Waits in poll(2): the thread does nothing else meanwhile, and the get is never abandoned.
+class BlockingWait : public HttpWait
+{
+public:
+    bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) override;
+};
+
+// The program's HTTP client: one GET of an absolute http or https address, yielding the response
 // body whatever the status. The path and query are sent byte for byte up to the first '#', as HTTP/1.0,
 // with only Host, User-Agent and Accept headers; redirects are followed. Nothing is reported: an empty or
 // unusable address, a refused scheme, a failed connection or too many redirects give empty bytes, and a
 // transfer that breaks off gives the bytes read until then.
+// The get waits through wait, or blocks in BlockingWait when none is given.
 Bytes HttpGet(const Text& address);
 Bytes HttpGet(const Text& address, const HttpClientLimits& limits);
+Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait);
