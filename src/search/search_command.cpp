@@ -3,38 +3,40 @@
 #include "common/code_page.h"
 #include "common/site_configuration.h"
 #include "platform/net/http_client.h"
+#include "platform/ui/busy_work.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window_layer.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"
 
-#include <optional>
-
-#include <wx/utils.h>
-
 namespace {
 
 const SiteConfiguration* sitesForTests = nullptr;
 
-// The search fills PlaylistBox and blocks the window while it gets the pages, under a busy cursor that goes
-// before the not-found box shows, so that the box is not answered under an hourglass.
-class PlaylistSurroundings : public SearchSurroundings
+// The search fills PlaylistBox while it gets the pages as busy work: the windows keep painting under the busy
+// cursor, take no input, and Esc or closing either window cancels the search. The busy state ends before the
+// not-found box shows, so that the box can be answered.
+class PlaylistSurroundings : public SearchSurroundings, private HttpWait
 {
 public:
-    PlaylistSurroundings() { busy_.emplace(); }
-
-    Bytes Get(const Text& address) override { return HttpGet(address); }
+    Bytes Get(const Text& address) override { return HttpGet(address, HttpClientLimits{}, *this); }
     void ClearPlaylist() override { ListBoxClear(PlaylistBox); }
     void AppendToPlaylist(const Text& entry) override { ListBoxAppend(PlaylistBox, entry); }
     void ShowNotFound(const Text& message) override
     {
-        busy_.reset();
+        busy_.End();
         ShowMessageBox(message, TextFromUtf8("信息："), MessageIcon::None);
     }
+    bool Cancelled() override { return busy_.LeaveRequested(); }
 
 private:
-    std::optional<wxBusyCursor> busy_;
+    bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) override
+    {
+        return busy_.Wait(sockets, timeout);
+    }
+
+    BusyWork busy_{{&MainWindow, &PlaylistWindow}};
 };
 
 } // namespace

@@ -66,6 +66,8 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
     surroundings.ClearPlaylist();
     const auto deadline = surroundings.Now() + SearchDeadline;
     FetchPageText(surroundings, SearchAddress(sites.searchSiteHost, SearchTerm));
+    if (surroundings.Cancelled())
+        return;
 
     TextArray ShowLinks;
     ExtractAll(PageText, markers.showLeft, markers.showRight, ShowLinks);
@@ -78,7 +80,10 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
         FetchPageText(surroundings, ShowLinks.Item(i));
         PageText = ExtractFirst(markers.detailLeft, markers.detailRight, PageText);
         // An empty detail address is a get that makes no request and yields an empty page.
-        FetchPageText(surroundings, Text(PageText));
+        if (!surroundings.Cancelled())
+            FetchPageText(surroundings, Text(PageText));
+        if (surroundings.Cancelled())
+            return;
         ExtractAll(PageText, episodeIdLeft, markers.titleLeft, EpisodeIds);
         ExtractAll(PageText, markers.titleLeft, markers.titleRight, EpisodeTitles);
 

@@ -13,13 +13,16 @@ class SearchSurroundings
 {
 public:
     virtual ~SearchSurroundings() = default;
-    // One blocking HTTP get: the response body, or empty bytes when the get fails; an empty address gives
-    // empty bytes without a request.
+    // One HTTP get: the response body, or empty bytes when the get fails or is cancelled; an empty address
+    // gives empty bytes without a request.
     virtual Bytes Get(const Text& address) = 0;
     virtual void ClearPlaylist() = 0;
     virtual void AppendToPlaylist(const Text& entry) = 0;
     // Called once, after the playlist was emptied, when the search page lists no show.
     virtual void ShowNotFound(const Text& message) = 0;
+    // True once the user has cancelled the search: it ends at once, keeping the entries made so far and showing
+    // no message.
+    virtual bool Cancelled() { return false; }
     // The time that the search's deadline is measured in.
     virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 };
@@ -49,5 +52,6 @@ void FetchPageText(SearchSurroundings& surroundings, const Text& address);
 
 // Searches for SearchTerm on the given sites and rebuilds the playlist from the pages found: 1 + 2n gets for
 // n shows, one after another; one entry per episode identifier and one separator per show. Stops following
-// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed.
+// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed. A cancelled
+// search leaves out the show whose pages it was getting.
 void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings);

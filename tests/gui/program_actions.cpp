@@ -1,6 +1,7 @@
 #include "gui/program_actions.h"
 
 #include "common/code_page.h"
+#include "gui/program_process.h"
 #include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
@@ -9,6 +10,10 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/webview.h>
+
+// Last: Xlib's macros (None, Status...) would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 std::string Caption()
 {
@@ -56,4 +61,20 @@ void ChooseSearchSeries()
     const int id = frame->GetMenuBar()->FindMenuItem(wxString::FromUTF8("搜索"), wxString::FromUTF8("搜索电视剧"));
     ASSERT_NE(id, wxNOT_FOUND);
     frame->ProcessCommand(id);
+}
+
+void RequestClose(const WindowDefinition& window)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const auto id = static_cast<Window>(XWindowOf(window));
+    ASSERT_NE(id, 0u);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, id, False, NoEventMask, &event);
+    XFlush(display);
 }

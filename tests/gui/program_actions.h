@@ -5,6 +5,7 @@
 // What GUI scenarios do and read in the running program, as a user's actions would reach it.
 
 class wxWebView;
+struct WindowDefinition;
 
 // MainWindow's caption and the address PlayerBrowser shows, as UTF-8.
 std::string Caption();
@@ -23,3 +24,7 @@ void DoubleClickEntry(int index);
 
 // Chooses "搜索电视剧" in PlaylistWindow's menu as a click would; returns when the command has ended.
 void ChooseSearchSeries();
+
+// Asks the window to close as a window manager does (its close button, Alt+F4): WM_DELETE_WINDOW through the X
+// server.
+void RequestClose(const WindowDefinition& window);

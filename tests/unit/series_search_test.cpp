@@ -92,8 +92,10 @@ public:
         messages.push_back(TextToUtf8(message));
     }
     std::chrono::steady_clock::time_point Now() override { return now_; }
+    bool Cancelled() override { return cancelDuringGet > 0 && static_cast<int>(gets.size()) >= cancelDuringGet; }
 
     std::chrono::seconds timePerGet{0}; // how long each get takes on the fake clock
+    int cancelDuringGet = 0;            // the user cancels while this get (counted from 1) runs; 0: never
 
     std::vector<std::string> gets;
     std::vector<std::string> pageTextAtGets; // PageText as each get began
@@ -321,6 +323,24 @@ TEST_F(SeriesSearch, EndsWithWhatItHasOnceTheDeadlineHasPassed)
     EXPECT_EQ(static_cast<long>(site.gets.size()), 1 + 2 * (minutes / 2));
     EXPECT_EQ(Separators(site.entries), minutes / 2);
     EXPECT_THAT(site.messages, IsEmpty());
+}
+
+TEST_F(SeriesSearch, ACancelledSearchStopsGettingKeepsWholeShowsAndSaysNothing)
+{
+    struct Case
+    {
+        int cancelDuringGet;
+        std::size_t entries; // the first show has two episodes and its separator
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 3}, Case{5, 3}}) {
+        SCOPED_TRACE(c.cancelDuringGet);
+        FakeSurroundings site(SiteWithShows(searchAddress, 3, 2));
+        site.cancelDuringGet = c.cancelDuringGet;
+        SearchForSeries(TestSites(), site);
+        EXPECT_EQ(static_cast<int>(site.gets.size()), c.cancelDuringGet);
+        EXPECT_EQ(site.entries.size(), c.entries);
+        EXPECT_THAT(site.messages, IsEmpty());
+    }
 }
 
 } // namespace
