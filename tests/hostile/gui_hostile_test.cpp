@@ -13,6 +13,7 @@
 #include "platform/ui/window_layer_native.h"
 #include "platform/window_model/list_row.h"
 #include "search/search_command.h"
+#include "search/series_search.h"
 #include "shell/windows.h"
 
 #include <chrono>
@@ -21,8 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -128,6 +133,8 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
                 for (int i = 1; i <= 100'000; ++i)
                     episodes.emplace_back("e" + std::to_string(i), "第" + std::to_string(i) + "集");
                 server.Page("/search_video/q_episodes", SearchPageListing({server.Address("/show/many")}));
+                server.Page("/search_video/q_millions",
+                            SearchPageListing(std::vector<std::string>(20, server.Address("/show/many"))));
                 server.Page("/show/many", ShowPageLinkingTo(server.Address("/detail/many")));
                 server.Page("/detail/many", DetailPageListing(VideoSiteHost, episodes));
             }
@@ -160,6 +167,7 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
                 {"gigabyte", 3, "第1集| |播放地址| |" + player + "n1/v.swf", 512},
                 {"longline", 2, "TTTT", 256},
                 {"episodes", 100'001, "第1集| |播放地址| |" + player + "e1/v.swf", 256},
+                {"millions", MaxPlaylistEntries, "第1集| |播放地址| |" + player + "e1/v.swf", 256},
                 {"titles", 7, hostileTitles[0], 128},
                 {"normal", 3, "第1集| |播放地址| |" + player + "n1/v.swf", 128},
             };
@@ -272,6 +280,43 @@ bool FileUnder(const std::filesystem::path& folder, const std::string& name)
     return false;
 }
 
+// The web processes that the program started, as the engine names them.
+std::vector<int> WebProcesses()
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (comm) state ppid ..."
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        const long parent = std::strtol(line.c_str() + close + 3, nullptr, 10);
+        if (parent == getpid() && comm.rfind("WebKitWebProces", 0) == 0)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// Sums a /proc/<pid>/status figure in KiB over the processes.
+long StatusKiBOf(const std::vector<int>& pids, const std::string& field)
+{
+    long sum = 0;
+    for (const int pid : pids) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind(field, 0) == 0)
+                sum += std::strtol(line.c_str() + field.size(), nullptr, 10);
+        }
+    }
+    return sum;
+}
+
 std::string PageTitle()
 {
     return PlayerView()->GetCurrentTitle().utf8_string();
@@ -319,7 +364,7 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
                                            "Content-Disposition: attachment; filename=\"hostile-episode.bin\"\r\n"));
             });
             server.Route("/huge/v.swf", [&server](int socket, const std::string&) {
-                server.StreamBody(socket, "FWS\x0a", 'x', std::size_t{400} << 20);
+                server.StreamBody(socket, "FWS\x0a", 'x', std::size_t{500} << 20);
             });
 
             struct Case
@@ -361,7 +406,13 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
             }
             EXPECT_FALSE(FileUnder(home, "hostile-episode"));
 
-            // A movie far larger than any episode ends with the reason, while it is still arriving.
+            // A movie far larger than any episode ends with the reason, while it is still arriving, and the web
+            // process does not keep it.
+            const std::vector<int> web = WebProcesses();
+            ASSERT_FALSE(web.empty());
+            for (const int pid : web)
+                std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+            const long idleKiB = StatusKiBOf(web, "VmRSS:");
             ListBoxClear(PlaylistBox);
             ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/huge/v.swf")));
             DoubleClickEntry(0);
@@ -369,6 +420,9 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
             EXPECT_TRUE(
                 WaitUntil([&] { return FlashState() == huge + " failed|这一集的影片文件太大，无法播放。"; }, 60s))
                 << FlashState();
+            const long peakGrowthKiB = StatusKiBOf(web, "VmHWM:") - idleKiB;
+            std::printf("500 MB movie: web process peak %ld KiB above its %ld KiB before\n", peakGrowthKiB, idleKiB);
+            EXPECT_LT(peakGrowthKiB, 200 * 1024 * MemoryBoundFactor);
             server.Stop();
         },
         run);
@@ -401,10 +455,125 @@ TEST(HostileGui, PlaylistRowsShowTitlesSafelyAndKeepTheirEntries)
             EXPECT_TRUE(row == cases[i].row) << i;
             EXPECT_TRUE(TextToUtf8(ListBoxEntry(PlaylistBox, i)) == cases[i].entry) << i;
         }
+        // Selecting the long row and drawing it takes no time worth noticing.
+        const auto start = std::chrono::steady_clock::now();
         rows.SetSelection(2);
+        bool drawn = false;
+        wxTheApp->CallAfter([&drawn] { drawn = true; });
+        EXPECT_TRUE(WaitUntil([&] { return drawn; }, 60s));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("selecting the 8 MB row: %.3f s\n", took.count());
+        EXPECT_LT(took, 1s);
         EXPECT_EQ(GetIntProperty(PlaylistBox, Property::CurrentSelection), 2);
     });
     EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// Does what the user does once the search is stuck on a server that accepts and never answers, and notes when;
+// from then on no window may show (the not-found box among them).
+class WhenStuck : public wxTimer
+{
+public:
+    WhenStuck(const HostileServer& server, std::function<void()> action) : server_(server), action_(std::move(action))
+    {
+        Start(20);
+    }
+
+    void Notify() override
+    {
+        if (server_.Count("/show/silent") == 0)
+            return;
+        Stop();
+        watch_ = std::make_unique<NoNewWindows>("the cancelled search");
+        action_();
+        requested = std::chrono::steady_clock::now();
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> requested;
+
+private:
+    std::unique_ptr<NoNewWindows> watch_;
+    const HostileServer& server_;
+    std::function<void()> action_;
+};
+
+TEST(HostileGui, ASearchStuckOnASilentServerIsLeftWithinASecond)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        std::string what;
+        std::function<void()> leave;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"Esc", [] { EXPECT_TRUE(Xdotool("key Escape")); }, false},
+        {"closing the main window", [] { RequestClose(MainWindow); }, true},
+        {"closing the playlist", [] { RequestClose(PlaylistWindow); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.limit = std::chrono::seconds(120);
+        const ProgramOutcome outcome = RunProgram(
+            [&c] {
+                HostileServer server;
+                SiteConfiguration sites;
+                sites.searchSiteHost = Text(server.Host());
+                sites.videoSiteHost = Text(VideoSiteHost);
+                sites.playerHost = Text(server.Host());
+                UseSearchSitesForTests(&sites);
+                server.Page("/search_video/q_normal", SearchPageListing({server.Address("/show/normal")}));
+                server.Page("/show/normal", ShowPageLinkingTo(server.Address("/detail/normal")));
+                server.Page("/detail/normal", DetailPageListing(VideoSiteHost, {{"n1", "第1集"}, {"n2", "第2集"}}));
+                server.Page("/search_video/q_silent",
+                            SearchPageListing({server.Address("/show/normal"), server.Address("/show/silent"),
+                                               server.Address("/show/silent?again")}));
+                server.Route("/show/silent", [&server](int, const std::string&) {
+                    while (!server.Stopping())
+                        std::this_thread::sleep_for(20ms);
+                });
+
+                ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(PlaylistWindow))));
+                auto stuck = std::make_unique<WhenStuck>(server, c.leave);
+                SearchThroughTheMenu("silent");
+                const auto ended = std::chrono::steady_clock::now();
+                const auto requested = stuck->requested;
+                stuck.reset();
+                ASSERT_TRUE(requested) << "the search ended before it was asked to";
+                const std::chrono::duration<double> took = ended - *requested;
+                std::printf("%s ended the search after %.3f s\n", c.what.c_str(), took.count());
+                EXPECT_LT(took, 1s);
+                // The first show's entries stay; the silent show was left out.
+                EXPECT_EQ(ListBoxCount(PlaylistBox), 3);
+                EXPECT_EQ(server.Count("/show/silent?again"), 0);
+                if (::testing::Test::HasFailure())
+                    EndScenario();
+                if (c.closes) {
+                    Pump(10s);
+                    ADD_FAILURE() << "the window did not close";
+                    EndScenario();
+                }
+                // The program goes on: another search works, and Esc in the main window ends it as always. The
+                // input box took the focus from the main window's control; a click in the window gives it back (there
+                // is no window manager here to focus the window on the click).
+                SearchThroughTheMenu("normal");
+                EXPECT_EQ(ListBoxCount(PlaylistBox), 3);
+                EXPECT_TRUE(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(MainWindow))));
+                const wxRect main = NativeWindow(MainWindow)->GetScreenRect();
+                EXPECT_TRUE(Xdotool("mousemove " + std::to_string(main.x + 100) + " " + std::to_string(main.y + 100)));
+                Pump(100ms);
+                EXPECT_TRUE(Xdotool("click 1"));
+                Pump(300ms);
+                EXPECT_TRUE(Xdotool("key Escape"));
+                Pump(10s);
+                ADD_FAILURE() << "Esc did not end the program";
+                server.Stop();
+            },
+            run);
+        EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
 }
 
 } // namespace

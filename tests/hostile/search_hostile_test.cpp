@@ -204,6 +204,7 @@ struct HostileCase
     long maxRequestsForTerm = 1;           // requests for the search page and its redirects
     HttpClientLimits limits{};             // the defaults unless the case is about time-outs
     long maxPeakGrowthMiB = 128;           // how far the child's resident memory may grow during the search
+    long showPagesAsked = -1;              // requests for show pages; -1: not checked
     std::string firstEntryHolds{};         // empty: not checked
     long minLongestEntry = 0;
 };
@@ -287,6 +288,13 @@ protected:
         for (const std::string& text : c.neverAsked) {
             for (std::size_t i = logStart; i < heads.size(); ++i)
                 EXPECT_THAT(heads[i], Not(HasSubstr(text))) << "request " << i;
+        }
+        if (c.showPagesAsked >= 0) {
+            // The normal search that follows asks for /show/normal.
+            EXPECT_EQ(
+                std::count_if(mine.begin(), mine.end(),
+                              [](const std::string& t) { return t.rfind("/show/", 0) == 0 && t != "/show/normal"; }),
+                c.showPagesAsked);
         }
         const long forTerm = std::count_if(mine.begin(), mine.end(), [&](const std::string& t) {
             return t.rfind("/search_video/q_" + c.term, 0) == 0 || t.rfind("/loop/", 0) == 0;
@@ -373,6 +381,14 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
         server.Page("/detail/many", DetailPageListing(VideoSiteHost, episodes));
     }
 
+    // More show links than a search follows, and more episodes than it lists: 20 shows of 100,000 episodes.
+    {
+        std::vector<std::string> links(MaxShowsFollowed + 200, server.Address("/show/plain"));
+        server.Page("/search_video/q_manyshows", SearchPageListing(links));
+        server.Page("/search_video/q_millions",
+                    SearchPageListing(std::vector<std::string>(20, server.Address("/show/many"))));
+    }
+
     // Show links that must not be followed as they are, then one good one.
     server.Page("/search_video/q_badlinks",
                 SearchPageListing({server.Address("/show/ctl\x01x"), server.Address("/show/cr\rX-Injected: yes"),
@@ -438,6 +454,16 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
          .separators = 1,
          .asked = {"/detail/many"},
          .firstEntryHolds = "第1集"},
+        {.term = "manyshows",
+         .what = "more show links than the show limit",
+         .entries = MaxShowsFollowed * normalEntries,
+         .separators = MaxShowsFollowed,
+         .showPagesAsked = MaxShowsFollowed},
+        {.term = "millions",
+         .what = "2,000,000 episodes in 20 shows",
+         .entries = MaxPlaylistEntries,
+         .separators = 2,
+         .showPagesAsked = 2},
         {.term = "badlinks",
          .what = "show links with control bytes, scripts, files and spaces",
          .entries = 6 + normalEntries,
