@@ -18,11 +18,16 @@ struct BusyWork::State
     std::vector<const WindowDefinition*> closingLeaves;
     std::vector<const WindowDefinition*> closesRequested;
     std::optional<wxBusyCursor> cursor;
+    gint64 lastHandled = 0; // when the windows' events were last handled, on GLib's monotonic clock
     bool leaveRequested = false;
     bool ended = false;
 };
 
 namespace {
+
+// How often the windows' events are handled at least while the sockets keep being ready, in microseconds: often
+// enough for painting and for a leave request to be seen at once.
+constexpr gint64 HandlingInterval = 10'000;
 
 // The work that the toolkit's events are filtered for, while it lasts.
 BusyWork::State* current = nullptr;
@@ -102,11 +107,13 @@ void FilterEvent(GdkEvent* event, gpointer)
     gtk_main_do_event(event);
 }
 
-// A source of the main loop that is ready when one of the sockets is, or when its ready time has come.
+// A source of the main loop that is ready when one of the sockets is, or when its ready time has come. The main
+// loop clears what it polled once the source is dispatched, so the dispatch keeps it.
 struct SocketSource
 {
     GSource source;
     std::vector<GPollFD>* sockets;
+    std::vector<gushort>* ready;
     bool* done;
 };
 
@@ -118,7 +125,10 @@ gboolean CheckSockets(GSource* source)
 
 gboolean DispatchSockets(GSource* source, GSourceFunc, gpointer)
 {
-    *reinterpret_cast<SocketSource*>(source)->done = true;
+    auto& socketSource = *reinterpret_cast<SocketSource*>(source);
+    for (std::size_t i = 0; i < socketSource.sockets->size(); ++i)
+        (*socketSource.ready)[i] = (*socketSource.sockets)[i].revents;
+    *socketSource.done = true;
     return G_SOURCE_CONTINUE;
 }
 
@@ -154,6 +164,11 @@ bool BusyWork::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout
     State& state = *state_;
     if (state.leaveRequested)
         return false;
+    // Sockets that are ready at once need no round of the main loop, as long as the windows had one lately: a
+    // round for every wait would add a tenth to a search on a fast site.
+    if (g_get_monotonic_time() - state.lastHandled < HandlingInterval && poll(sockets.data(), sockets.size(), 0) > 0)
+        return true;
+
     // Set again for every wait: the toolkit's own yielding puts back the default handler when it is done.
     if (!state.ended)
         gdk_event_handler_set(FilterEvent, nullptr, nullptr);
@@ -161,10 +176,12 @@ bool BusyWork::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout
     std::vector<GPollFD> polled(sockets.size());
     for (std::size_t i = 0; i < sockets.size(); ++i)
         polled[i] = GPollFD{sockets[i].fd, static_cast<gushort>(sockets[i].events), 0};
+    std::vector<gushort> ready(sockets.size(), 0);
     bool done = false;
     GSource* source = g_source_new(&socketSourceFuncs, sizeof(SocketSource));
     auto* socketSource = reinterpret_cast<SocketSource*>(source);
     socketSource->sockets = &polled;
+    socketSource->ready = &ready;
     socketSource->done = &done;
     for (GPollFD& socket : polled)
         g_source_add_poll(source, &socket);
@@ -174,9 +191,10 @@ bool BusyWork::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout
         g_main_context_iteration(nullptr, TRUE);
     g_source_destroy(source);
     g_source_unref(source);
+    state.lastHandled = g_get_monotonic_time();
 
     for (std::size_t i = 0; i < sockets.size(); ++i)
-        sockets[i].revents = static_cast<short>(polled[i].revents);
+        sockets[i].revents = static_cast<short>(ready[i]);
     return !state.leaveRequested;
 }
 
