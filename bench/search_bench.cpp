@@ -2,70 +2,32 @@
 // alone, in one run, so that the program's own share of a search (conversion, extraction, entries) shows.
 // The playlist is a vector here: appending to the real list box is measured by playlist_append_bench.
 
-#include "common/code_page.h"
-#include "platform/net/http_client.h"
 #include "platform/regex/component_runtime.h"
-#include "sample_site.h"
-#include "search/series_search.h"
-#include "shell/program_state.h"
+#include "series_site_fixture.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int ShowCount = 20;
-constexpr int EpisodeCount = 50;
-const char* const SeriesName = "长篇连续剧";
-
-class ListSurroundings : public SearchSurroundings
-{
-public:
-    Bytes Get(const Text& address) override
-    {
-        addresses.push_back(address);
-        return HttpGet(address);
-    }
-    void ClearPlaylist() override { entries.clear(); }
-    void AppendToPlaylist(const Text& entry) override { entries.push_back(entry); }
-    void ShowNotFound(const Text&) override {}
-
-    std::vector<Text> addresses;
-    std::vector<Text> entries;
-};
-
 struct Fixture
 {
-    SampleSite site{[] {
-        SampleSiteOptions options;
-        options.catalogue = UniformSampleCatalogue(SeriesName, "long", ShowCount, EpisodeCount);
-        return options;
-    }()};
-    SiteConfiguration sites;
+    SeriesSite series;
     std::vector<Text> addresses;         // the gets of one search, in order
     std::map<std::string, Bytes> bodies; // what each of them returned
 
     Fixture()
     {
         InitializeComponentRuntime();
-        if (!site.Start())
-            std::abort();
-        sites.searchSiteHost = Text(site.Host());
-        sites.videoSiteHost = Text(site.Host());
-        sites.playerHost = Text(site.Host());
-        SearchTerm = TextFromUtf8(SeriesName);
         ListSurroundings surroundings;
-        SearchForSeries(sites, surroundings);
+        SearchForSeries(series.sites, surroundings);
+        if (!SeriesSite::FoundTheWholeSeries(surroundings))
+            std::abort();
         addresses = surroundings.addresses;
         for (const Text& address : addresses)
             bodies[address.Str()] = HttpGet(address);
-        if (addresses.size() != 1 + 2 * ShowCount || surroundings.entries.size() != ShowCount * (EpisodeCount + 1))
-            std::abort();
     }
 };
 
@@ -80,7 +42,7 @@ void BM_WholeSearch(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         ListSurroundings surroundings;
-        SearchForSeries(f.sites, surroundings);
+        SearchForSeries(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
     state.counters["gets"] = static_cast<double>(f.addresses.size());
@@ -118,7 +80,7 @@ void BM_SearchOverStoredPages(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         StoredPages surroundings(f.bodies);
-        SearchForSeries(f.sites, surroundings);
+        SearchForSeries(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
 }
@@ -127,39 +89,6 @@ BENCHMARK(BM_WholeSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TheSameGetsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOverStoredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the fastest repetition of each benchmark (the least disturbed by the other engineers' builds) and
-// prints what the search adds over its gets.
-class OverheadReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const double perIteration = run.GetAdjustedRealTime();
-            auto [it, inserted] = fastest_.emplace(run.run_name.function_name, perIteration);
-            if (!inserted)
-                it->second = std::min(it->second, perIteration);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto search = fastest_.find("BM_WholeSearch");
-        const auto gets = fastest_.find("BM_TheSameGetsAlone");
-        if (search == fastest_.end() || gets == fastest_.end())
-            return;
-        std::printf("fastest repetition: whole search %.3f ms, gets alone %.3f ms, the search adds %.1f%%\n",
-                    search->second, gets->second, 100.0 * (search->second - gets->second) / gets->second);
-    }
-
-private:
-    std::map<std::string, double> fastest_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,7 +96,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    OverheadReporter reporter;
+    ComparingReporter reporter("BM_TheSameGetsAlone", "BM_WholeSearch", "the search adds");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -95,6 +95,20 @@ private:
     int attempts_ = 0;
 };
 
+// The sites for a search on the server, which now serves the normal series (one show of two episodes) for
+// "normal".
+SiteConfiguration SearchOn(HostileServer& server)
+{
+    SiteConfiguration sites;
+    sites.searchSiteHost = Text(server.Host());
+    sites.videoSiteHost = Text(VideoSiteHost);
+    sites.playerHost = Text(server.Host());
+    server.Page("/search_video/q_normal", SearchPageListing({server.Address("/show/normal")}));
+    server.Page("/show/normal", ShowPageLinkingTo(server.Address("/detail/normal")));
+    server.Page("/detail/normal", DetailPageListing(VideoSiteHost, {{"n1", "第1集"}, {"n2", "第2集"}}));
+    return sites;
+}
+
 // Chooses 搜索 → 搜索电视剧 and confirms the term; returns when the command has ended.
 void SearchThroughTheMenu(const std::string& term)
 {
@@ -110,16 +124,9 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
     const ProgramOutcome outcome = RunProgram(
         [] {
             HostileServer server;
-            SiteConfiguration sites;
-            sites.searchSiteHost = Text(server.Host());
-            sites.videoSiteHost = Text(VideoSiteHost);
-            sites.playerHost = Text(server.Host());
+            const SiteConfiguration sites = SearchOn(server);
             UseSearchSitesForTests(&sites);
             const std::string player = server.Address("/player.php/sid/");
-
-            server.Page("/search_video/q_normal", SearchPageListing({server.Address("/show/normal")}));
-            server.Page("/show/normal", ShowPageLinkingTo(server.Address("/detail/normal")));
-            server.Page("/detail/normal", DetailPageListing(VideoSiteHost, {{"n1", "第1集"}, {"n2", "第2集"}}));
             server.Route("/search_video/q_gigabyte", [&server](int socket, const std::string&) {
                 server.StreamBody(socket, SearchPageListing({server.Address("/show/normal")}), 'a',
                                   std::size_t{1} << 30);
@@ -518,14 +525,8 @@ TEST(HostileGui, ASearchStuckOnASilentServerIsLeftWithinASecond)
         const ProgramOutcome outcome = RunProgram(
             [&c] {
                 HostileServer server;
-                SiteConfiguration sites;
-                sites.searchSiteHost = Text(server.Host());
-                sites.videoSiteHost = Text(VideoSiteHost);
-                sites.playerHost = Text(server.Host());
+                const SiteConfiguration sites = SearchOn(server);
                 UseSearchSitesForTests(&sites);
-                server.Page("/search_video/q_normal", SearchPageListing({server.Address("/show/normal")}));
-                server.Page("/show/normal", ShowPageLinkingTo(server.Address("/detail/normal")));
-                server.Page("/detail/normal", DetailPageListing(VideoSiteHost, {{"n1", "第1集"}, {"n2", "第2集"}}));
                 server.Page("/search_video/q_silent",
                             SearchPageListing({server.Address("/show/normal"), server.Address("/show/silent"),
                                                server.Address("/show/silent?again")}));

@@ -25,8 +25,8 @@ struct BusyWork::State
 
 namespace {
 
-// How often the windows' events are handled at least while the sockets keep being ready, in microseconds: often
-// enough for painting and for a leave request to be seen at once.
+// How long the windows' events wait at most while a get waits, in microseconds: short enough for painting and
+// for a leave request to be handled at once.
 constexpr gint64 HandlingInterval = 10'000;
 
 // The work that the toolkit's events are filtered for, while it lasts.
@@ -164,10 +164,19 @@ bool BusyWork::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout
     State& state = *state_;
     if (state.leaveRequested)
         return false;
-    // Sockets that are ready at once need no round of the main loop, as long as the windows had one lately: a
-    // round for every wait would add a tenth to a search on a fast site.
-    if (g_get_monotonic_time() - state.lastHandled < HandlingInterval && poll(sockets.data(), sockets.size(), 0) > 0)
-        return true;
+    // A round of the main loop for every wait would add a tenth to a search on a fast site, where a get waits a
+    // few times for well under a millisecond each: while the windows had their round lately, the sockets are
+    // waited for in poll(2) for what is left of the interval first.
+    const gint64 sinceHandled = g_get_monotonic_time() - state.lastHandled;
+    if (sinceHandled < HandlingInterval) {
+        const std::chrono::milliseconds rest((HandlingInterval - sinceHandled + 999) / 1000);
+        const std::chrono::milliseconds first = std::min(timeout, rest);
+        const int ready = poll(sockets.data(), sockets.size(), static_cast<int>(first.count()));
+        if (ready > 0 || (ready == 0 && first == timeout))
+            return true;
+        if (ready == 0)
+            timeout -= first;
+    }
 
     // Set again for every wait: the toolkit's own yielding puts back the default handler when it is done.
     if (!state.ended)
