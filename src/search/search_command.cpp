@@ -16,11 +16,16 @@ const SiteConfiguration* sitesForTests = nullptr;
 
 // The search fills PlaylistBox while it gets the pages as busy work: the windows keep painting under the busy
 // cursor, take no input, and Esc or closing either window cancels the search. The busy state ends before the
-// not-found box shows, so that the box can be answered.
+// not-found box shows, so that the box can be answered. A get still running at the search's deadline is abandoned.
 class PlaylistSurroundings : public SearchSurroundings, private HttpWait
 {
 public:
-    Bytes Get(const Text& address) override { return HttpGet(address, HttpClientLimits{}, *this); }
+    Bytes Get(const Text& address) override
+    {
+        DeadlineWait wait(*this, deadline_);
+        return HttpGet(address, HttpClientLimits{}, wait);
+    }
+    void SearchEndsBy(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
     void ClearPlaylist() override { ListBoxClear(PlaylistBox); }
     void AppendToPlaylist(const Text& entry) override { ListBoxAppend(PlaylistBox, entry); }
     void ShowNotFound(const Text& message) override
@@ -37,6 +42,7 @@ private:
     }
 
     BusyWork busy_{{&MainWindow, &PlaylistWindow}};
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + SearchDeadline;
 };
 
 } // namespace

@@ -65,6 +65,7 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
 
     surroundings.ClearPlaylist();
     const auto deadline = surroundings.Now() + SearchDeadline;
+    surroundings.SearchEndsBy(deadline);
     FetchPageText(surroundings, SearchAddress(sites.searchSiteHost, SearchTerm));
     if (surroundings.Cancelled())
         return;
@@ -82,7 +83,8 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
         // An empty detail address is a get that makes no request and yields an empty page.
         if (!surroundings.Cancelled())
             FetchPageText(surroundings, Text(PageText));
-        if (surroundings.Cancelled())
+        // Pages cut short by a cancel or by the deadline would make a show without its episodes.
+        if (surroundings.Cancelled() || surroundings.Now() >= deadline)
             return;
         ExtractAll(PageText, episodeIdLeft, markers.titleLeft, EpisodeIds);
         ExtractAll(PageText, markers.titleLeft, markers.titleRight, EpisodeTitles);

@@ -23,6 +23,9 @@ public:
     // True once the user has cancelled the search: it ends at once, keeping the entries made so far and showing
     // no message.
     virtual bool Cancelled() { return false; }
+    // Told once, before the first get: the time by which the search ends. Gets still running then may be
+    // abandoned.
+    virtual void SearchEndsBy(std::chrono::steady_clock::time_point) {}
     // The time that the search's deadline is measured in.
     virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 };
@@ -52,6 +55,6 @@ void FetchPageText(SearchSurroundings& surroundings, const Text& address);
 
 // Searches for SearchTerm on the given sites and rebuilds the playlist from the pages found: 1 + 2n gets for
 // n shows, one after another; one entry per episode identifier and one separator per show. Stops following
-// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed. A cancelled
-// search leaves out the show whose pages it was getting.
+// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed. A search that is
+// cancelled, or whose deadline passes, while it gets a show's pages leaves that show out.
 void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings);

@@ -359,4 +359,23 @@ TEST(HttpClient, WaitsThroughTheGivenWaitWhichCanAbandonTheGet)
     EXPECT_TRUE(clientGaveUp);
 }
 
+TEST(HttpClient, AGetStillWaitingAtItsDeadlineIsAbandoned)
+{
+    bool clientGaveUp = false;
+    RawHttpServer silent([&clientGaveUp](int socket, const std::string&) {
+        for (int round = 0; round < 200 && !clientGaveUp; ++round)
+            clientGaveUp = RawHttpServer::WaitForPeerClose(socket, 300);
+    });
+    CountingWait counting;
+    const auto start = std::chrono::steady_clock::now();
+    DeadlineWait wait(counting, start + 300ms);
+    // The client's own limits would hold on for half a minute.
+    EXPECT_EQ(HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, wait), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_GT(counting.waits, 0);
+    silent.Stop();
+    EXPECT_TRUE(clientGaveUp);
+}
+
 } // namespace

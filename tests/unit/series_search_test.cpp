@@ -93,9 +93,15 @@ public:
     }
     std::chrono::steady_clock::time_point Now() override { return now_; }
     bool Cancelled() override { return cancelDuringGet > 0 && static_cast<int>(gets.size()) >= cancelDuringGet; }
+    void SearchEndsBy(std::chrono::steady_clock::time_point deadline) override
+    {
+        EXPECT_TRUE(gets.empty());
+        endsBy = deadline;
+    }
 
     std::chrono::seconds timePerGet{0}; // how long each get takes on the fake clock
     int cancelDuringGet = 0;            // the user cancels while this get (counted from 1) runs; 0: never
+    std::chrono::steady_clock::time_point endsBy;
 
     std::vector<std::string> gets;
     std::vector<std::string> pageTextAtGets; // PageText as each get began
@@ -318,10 +324,14 @@ TEST_F(SeriesSearch, EndsWithWhatItHasOnceTheDeadlineHasPassed)
     FakeSurroundings site(SiteWithShows(searchAddress, 20, 2));
     site.timePerGet = std::chrono::minutes(1);
     SearchForSeries(TestSites(), site);
-    // The search page at minute 1, then two gets a show: the fifth show ends at minute 11, past the deadline.
+    // The deadline is told before the first get.
+    EXPECT_EQ(site.endsBy, std::chrono::steady_clock::time_point() + SearchDeadline);
+    // The search page at minute 1, then two gets a show: the fourth show ends at minute 9, the fifth at minute 11,
+    // past the deadline, and is left out.
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(SearchDeadline).count();
     EXPECT_EQ(static_cast<long>(site.gets.size()), 1 + 2 * (minutes / 2));
-    EXPECT_EQ(Separators(site.entries), minutes / 2);
+    EXPECT_EQ(Separators(site.entries), minutes / 2 - 1);
+    EXPECT_EQ(site.entries.size(), 3u * (minutes / 2 - 1));
     EXPECT_THAT(site.messages, IsEmpty());
 }
 

@@ -369,6 +369,14 @@ bool BlockingWait::Wait(std::span<pollfd> sockets, std::chrono::milliseconds tim
     return true;
 }
 
+bool DeadlineWait::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    return inner_.Wait(sockets, std::min(timeout, left));
+}
+
 Bytes HttpGet(const Text& address)
 {
     return HttpGet(address, HttpClientLimits{});

@@ -41,6 +41,20 @@ public:
     bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) override;
 };
 
+// Passes each wait on to another wait, but only until the deadline: a wait is cut short there, and from then on
+// the get is abandoned.
+class DeadlineWait : public HttpWait
+{
+public:
+    DeadlineWait(HttpWait& inner, std::chrono::steady_clock::time_point deadline) : inner_(inner), deadline_(deadline)
+    {}
+    bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) override;
+
+private:
+    HttpWait& inner_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
 // The program's HTTP client: one GET of an absolute http or https address, yielding the response
 // body whatever the status. The path and query are sent byte for byte up to the first '#', as HTTP/1.0,
 // with only Host, User-Agent and Accept headers; redirects are followed. Nothing is reported: an empty or
