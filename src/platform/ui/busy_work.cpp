@@ -171,10 +171,10 @@ bool BusyWork::Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout
     if (sinceHandled < HandlingInterval) {
         const std::chrono::milliseconds rest((HandlingInterval - sinceHandled + 999) / 1000);
         const std::chrono::milliseconds first = std::min(timeout, rest);
-        const int ready = poll(sockets.data(), sockets.size(), static_cast<int>(first.count()));
-        if (ready > 0 || (ready == 0 && first == timeout))
+        const int readyNow = poll(sockets.data(), sockets.size(), static_cast<int>(first.count()));
+        if (readyNow > 0 || (readyNow == 0 && first == timeout))
             return true;
-        if (ready == 0)
+        if (readyNow == 0)
             timeout -= first;
     }
 
