@@ -12,6 +12,7 @@ required_packages=(
     librsvg2-bin libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
     mutter xwayland dbus-bin dbus-daemon
+    openbox at-spi2-core libatk-adaptor python3 python3-pyatspi
     desktop-file-utils appstream dpkg-dev
     clang libclang-rt-14-dev clang-format
 )

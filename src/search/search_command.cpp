@@ -53,6 +53,9 @@ void SearchSeries()
         return;
     PlaylistSurroundings surroundings;
     SearchForSeries(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
+    // The user goes on in the list; one who left the search with Esc stays where the key was pressed.
+    if (!surroundings.Cancelled())
+        FocusControl(PlaylistBox);
 }
 
 void UseSearchSitesForTests(const SiteConfiguration* sites)

@@ -9,6 +9,9 @@
 
 namespace {
 
+extern const WindowDefinition mainWindow;
+extern WindowDefinition playlistWindow;
+
 // Each window has one control.
 constexpr int PlayerBrowserId = 1;
 constexpr int PlaylistBoxId = 1;
@@ -33,12 +36,13 @@ MenuItemDefinition MenuEntry(const char* caption, int level, Handler chosen)
     return item;
 }
 
-ControlDefinition Browser(int id, Rect rect, bool silent, Text url)
+ControlDefinition Browser(int id, const char* accessibleName, Rect rect, bool silent, Text url)
 {
     ControlDefinition control;
     control.id = id;
     control.kind = ControlKind::Browser;
     control.name = TextFromUtf8("超文本浏览框1");
+    control.accessibleName = TextFromUtf8(accessibleName);
     control.rect = rect;
     control.browser.fontSize = 2;
     control.browser.offline = false;
@@ -60,8 +64,9 @@ WindowDefinition MakeMainWindow()
     window.start = StartPosition::Centred;
     window.onTaskbar = true;
     window.escCloses = true;
+    window.nextPane = &playlistWindow;
     window.icon = ApplicationIcon();
-    window.controls.push_back(Browser(PlayerBrowserId, Rect{-2, -2, 485, 343}, true, Text()));
+    window.controls.push_back(Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text()));
     window.created = ArrangeAtStart;
     window.positionChanged = FollowMainWindowMove;
     window.sizeChanged = FollowMainWindowResize;
@@ -80,11 +85,13 @@ WindowDefinition MakePlaylistWindow()
     window.start = StartPosition::Centred;
     window.onTaskbar = false;
     window.escCloses = false;
+    window.nextPane = &mainWindow;
 
     ControlDefinition list;
     list.id = PlaylistBoxId;
     list.kind = ControlKind::ListBox;
     list.name = TextFromUtf8("列表框1");
+    list.accessibleName = TextFromUtf8("播放列表");
     list.rect = Rect{-1, -1, 317, 432};
     list.doubleClicked = nullptr; // bound by BindWindowCommands
     window.controls.push_back(list);
@@ -115,7 +122,7 @@ WindowDefinition MakeMobileVideoWindow()
     window.onTaskbar = true;
     window.escCloses = true;
     window.controls.push_back(
-        Browser(MobileBrowserId, Rect{0, 8, 280, 464}, false, BuiltInSiteConfiguration().mobileSiteHost));
+        Browser(MobileBrowserId, "手机视频", Rect{0, 8, 280, 464}, false, BuiltInSiteConfiguration().mobileSiteHost));
     window.created = DoNothing;
     return window;
 }

@@ -555,17 +555,11 @@ TEST(HostileGui, ASearchStuckOnASilentServerIsLeftWithinASecond)
                     ADD_FAILURE() << "the window did not close";
                     EndScenario();
                 }
-                // The program goes on: another search works, and Esc in the main window ends it as always. The
-                // input box took the focus from the main window's control; a click in the window gives it back (there
-                // is no window manager here to focus the window on the click).
+                // The program goes on: another search works, and Esc in the main window ends it as always, after
+                // the input box too (there is no window manager here: the test focuses the window itself).
                 SearchThroughTheMenu("normal");
                 EXPECT_EQ(ListBoxCount(PlaylistBox), 3);
                 EXPECT_TRUE(Xdotool("windowfocus --sync " + std::to_string(XWindowOf(MainWindow))));
-                const wxRect main = NativeWindow(MainWindow)->GetScreenRect();
-                EXPECT_TRUE(Xdotool("mousemove " + std::to_string(main.x + 100) + " " + std::to_string(main.y + 100)));
-                Pump(100ms);
-                EXPECT_TRUE(Xdotool("click 1"));
-                Pump(300ms);
                 EXPECT_TRUE(Xdotool("key Escape"));
                 Pump(10s);
                 ADD_FAILURE() << "Esc did not end the program";

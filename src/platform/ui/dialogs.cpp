@@ -1,6 +1,8 @@
 #include "platform/ui/dialogs.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
+#include "platform/ui/keyboard_focus.h"
 
 #include <cstdio>
 
@@ -48,7 +50,9 @@ void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
     dialog.SetSizerAndFit(layout);
     dialog.SetEscapeId(wxID_OK);
     dialog.CentreOnScreen();
+    ExposeAsAlert(dialog, TextToUtf8(caption), DisplayText(message).utf8_string());
     // The toolkit's modal loop only grabs input; the program's windows are disabled too, as for its modal windows.
+    const FocusReturn focusReturn;
     const wxWindowDisabler otherWindows(&dialog);
     dialog.ShowModal();
 }
@@ -62,6 +66,7 @@ bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
     auto* layout = new wxBoxSizer(wxVERTICAL);
     layout->Add(new wxStaticText(&dialog, wxID_ANY, DisplayText(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
     auto* field = new wxTextCtrl(&dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
+    SetAccessibleName(field->GetHandle(), DisplayText(prompt).utf8_string());
     layout->Add(field, 0, wxEXPAND | wxALL, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* confirm = new wxButton(&dialog, wxID_OK, ToWxString(TextFromUtf8("确认输入(&O)")));
@@ -76,9 +81,12 @@ bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
     dialog.SetEscapeId(wxID_CANCEL);
     dialog.CentreOnScreen();
     field->SetFocus();
-    const wxWindowDisabler otherWindows(&dialog);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
+    const FocusReturn focusReturn;
+    {
+        const wxWindowDisabler otherWindows(&dialog);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+    }
     value = FromWxString(field->GetValue());
     return true;
 }

@@ -22,6 +22,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent&);
     void OnCharHook(wxKeyEvent& event);
+    void OnActivate(wxActivateEvent& event);
 
     wxTimer recheck_{this};
 };

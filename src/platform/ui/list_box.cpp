@@ -1,6 +1,9 @@
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
 #include "platform/ui/window_layer_internal.h"
 #include "platform/window_model/list_row.h"
+
+#include <gtk/gtk.h>
 
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -32,6 +35,7 @@ bool BuildListBox(WindowState& window, ControlState& control)
                                     nullptr, style, wxDefaultValidator, ToWxString(definition.name));
     control.listBox->SetForegroundColour(*wxBLACK);
     control.listBox->SetBackgroundColour(*wxWHITE);
+    SetAccessibleName(GTK_WIDGET(control.listBox->m_treeview), TextToUtf8(definition.accessibleName));
     if (Handler doubleClicked = definition.doubleClicked; doubleClicked && definition.listBox.reportsDoubleClicks) {
         control.listBox->Bind(wxEVT_LISTBOX_DCLICK, [doubleClicked](wxCommandEvent&) {
             if (EventsDelivered())

@@ -1,3 +1,4 @@
+#include "platform/ui/keyboard_focus.h"
 #include "platform/ui/window_layer_internal.h"
 
 #include <utility>
@@ -8,6 +9,7 @@
 
 void RunModal(WindowState& window)
 {
+    const FocusReturn focusReturn;
     std::vector<std::pair<const WindowDefinition*, bool>> disabled;
     for (auto& other : openWindows) {
         if (other.get() == &window || other->destroying || other->owner != nullptr)

@@ -1,4 +1,5 @@
 #include "platform/toolkit/wx_text.h"
+#include "platform/ui/keyboard_focus.h"
 #include "platform/ui/layer_frame.h"
 #include "platform/ui/window_layer_internal.h"
 
@@ -146,6 +147,10 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
             frame->Destroy();
             return nullptr;
         }
+    }
+    for (ControlState& control : window->controls) {
+        if (control.browser)
+            LeaveBrowserWithF6(*window, control);
     }
     if (!definition.menu.empty())
         frame->SetMenuBar(BuildMenuBar(definition.menu));

@@ -1,4 +1,7 @@
+#include "platform/ui/keyboard_focus.h"
 #include "platform/ui/window_layer_internal.h"
+
+#include <gtk/gtk.h>
 
 #include <wx/frame.h>
 
@@ -23,6 +26,10 @@ void ShowWindow(WindowState& window, bool visible)
 {
     window.geometry->Showing();
     window.frame->Show(visible);
+    // The toolkit would give the focus to the window's first widget, which may be a browser; the program's choice
+    // is made once the window is there to take it.
+    if (visible && gtk_window_get_focus(GTK_WINDOW(window.frame->GetHandle())) == nullptr)
+        FocusOnArrival(window);
 }
 
 void OnNativeGeometry(WindowState& window)

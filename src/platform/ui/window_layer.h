@@ -38,6 +38,10 @@ Text GetTextProperty(const ControlRef& control, int property);
 
 void DestroyControl(const ControlRef& control);
 
+// Activates the control's window and gives the control the keyboard focus; what the control shows or has
+// selected stays as it is.
+void FocusControl(const ControlRef& control);
+
 // List box operations.
 void ListBoxClear(const ControlRef& listBox);
 void ListBoxAppend(const ControlRef& listBox, const Text& entry);

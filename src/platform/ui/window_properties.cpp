@@ -36,6 +36,14 @@ PropertyValue EmptyValueOf(int property, bool isWindow, ControlKind kind)
     return std::int32_t{0};
 }
 
+// What a browser control of the window is sent to show goes by the window's caption: the player's caption names the
+// episode chosen.
+Text WindowCaptionOf(const ControlRef& control)
+{
+    const WindowState* window = Find(control.window);
+    return window ? FromWxString(window->frame->GetTitle()) : Text();
+}
+
 template <typename T>
 T ValueAs(const PropertyValue& value)
 {
@@ -187,7 +195,7 @@ void SetProperty(const ControlRef& ref, int property, const PropertyValue& value
             browser.SetSilent(ValueAs<bool>(value));
             break;
         case Property::Url:
-            browser.Navigate(ValueAs<Text>(value));
+            browser.Navigate(ValueAs<Text>(value), WindowCaptionOf(ref));
             break;
         default:
             break; // StatusText and PageCaption are read only
@@ -218,5 +226,5 @@ Text GetTextProperty(const ControlRef& control, int property)
 void BrowserNavigate(const ControlRef& ref, const Text& address)
 {
     if (ControlState* control = FindControl(ref); control && control->browser)
-        control->browser->Navigate(address);
+        control->browser->Navigate(address, WindowCaptionOf(ref));
 }

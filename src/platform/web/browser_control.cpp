@@ -1,11 +1,13 @@
 #include "platform/web/browser_control.h"
 
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
 #include "platform/web/browser_address.h"
 #include "platform/web/flash_content.h"
 #include "platform/web/silent_pages.h"
 
 #include <algorithm>
+#include <gtk/gtk.h>
 #include <optional>
 #include <utility>
 
@@ -17,6 +19,25 @@ namespace {
 constexpr const char* SilencingScript = "window.alert = function() {};"
                                         "window.confirm = function() { return false; };"
                                         "window.prompt = function() { return null; };";
+
+// The user gives a browser the focus with a click or a key (Tab) in its own window. Anything else that would give it
+// the focus (a page's script, the toolkit's choice of a first widget when the window shows) is refused, so that the
+// focus stays where the user left it.
+void OnGrabFocus(GtkWidget* view, gpointer)
+{
+    GdkEvent* event = gtk_get_current_event();
+    bool byTheUser = false;
+    if (event != nullptr) {
+        const GdkEventType type = gdk_event_get_event_type(event);
+        GdkWindow* where = gdk_event_get_window(event);
+        GtkWidget* window = gtk_widget_get_toplevel(view);
+        byTheUser = (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS) && where != nullptr &&
+                    gtk_widget_get_window(window) == gdk_window_get_toplevel(where);
+        gdk_event_free(event);
+    }
+    if (!byTheUser)
+        g_signal_stop_emission_by_name(view, "grab-focus");
+}
 
 bool IsNetworkAddress(const wxString& url)
 {
@@ -36,7 +57,11 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     if (view == nullptr)
         return nullptr;
     std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
+    g_signal_connect(view->GetNativeBackend(), "grab-focus", G_CALLBACK(OnGrabFocus), nullptr);
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
+    view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, browser.get());
+    browser->designedName_ = TextToUtf8(definition.accessibleName);
+    browser->NameForScreenReaders();
     PrepareWebContext(view);
     LetChosenPagesPlaySound(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)] {
         const auto control = self.lock();
@@ -65,6 +90,7 @@ BrowserControl::~BrowserControl()
 {
     // The web view may outlive this object until its window is deleted.
     view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, this);
+    view_->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, this);
 }
 
 wxWindow* BrowserControl::Widget() const
@@ -72,10 +98,12 @@ wxWindow* BrowserControl::Widget() const
     return view_;
 }
 
-void BrowserControl::Navigate(const Text& address)
+void BrowserControl::Navigate(const Text& address, const Text& title)
 {
     if (const std::optional<Text> target = NavigableAddress(address)) {
         chosenNavigation_ = true;
+        chosenTitle_ = TextToUtf8(title);
+        NameForScreenReaders();
         view_->LoadURL(ToWxString(*target));
     }
 }
@@ -133,13 +161,27 @@ void BrowserControl::OnNavigating(wxWebViewEvent& event)
     event.Skip();
 }
 
+void BrowserControl::OnTitleChanged(wxWebViewEvent& event)
+{
+    event.Skip();
+    NameForScreenReaders();
+}
+
+void BrowserControl::NameForScreenReaders()
+{
+    // A page's own title says best what it is; the program's choice comes next.
+    const std::string title = view_->GetCurrentTitle().utf8_string();
+    const std::string& name = !title.empty() ? title : !chosenTitle_.empty() ? chosenTitle_ : designedName_;
+    SetAccessibleName(static_cast<GtkWidget*>(view_->GetNativeBackend()), name);
+}
+
 void BrowserControl::ShowFlash(const wxString& address)
 {
     // The emulator page showing a movie of the same site plays the next one itself: its WebAssembly module is
     // compiled already. Any other page of that site declines, and the emulator page is loaded.
     if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
         const int serial = ++handOverSerial_;
-        HandOverFlash(view_, address.utf8_string(),
+        HandOverFlash(view_, address.utf8_string(), chosenTitle_,
                       [self = std::weak_ptr<BrowserControl*>(self_), serial, address](bool taken) {
                           const auto control = self.lock();
                           // Gone, or a later choice has replaced this one.
@@ -159,5 +201,5 @@ void BrowserControl::LoadFlashPage(const wxString& address)
 {
     flashPageAddress_ = address;
     chosenNavigation_ = true;
-    view_->SetPage(FlashPage(), address);
+    view_->SetPage(FlashPage(chosenTitle_), address);
 }

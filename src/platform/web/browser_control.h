@@ -4,6 +4,7 @@
 #include "platform/window_model/window_definition.h"
 
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
@@ -26,8 +27,10 @@ public:
 
     wxWindow* Widget() const;
 
-    // A plain navigation; an address that NavigableAddress refuses leaves the page as it is.
-    void Navigate(const Text& address);
+    // A plain navigation; an address that NavigableAddress refuses leaves the page as it is. title names what the
+    // program means to show there, for screen readers while the page has no title of its own, and for the page
+    // that plays Flash content.
+    void Navigate(const Text& address, const Text& title = Text());
 
     int FontSize() const { return fontSize_; }
     void SetFontSize(int level);
@@ -42,6 +45,8 @@ public:
 private:
     explicit BrowserControl(wxWebView* view) : view_(view) {}
     void OnNavigating(wxWebViewEvent& event);
+    void OnTitleChanged(wxWebViewEvent& event);
+    void NameForScreenReaders();
     void ShowFlash(const wxString& address);
     void LoadFlashPage(const wxString& address);
 
@@ -52,6 +57,9 @@ private:
     int handOverSerial_ = 0;
     // The next navigation is one the program asked for: the page may play sound from its start.
     bool chosenNavigation_ = false;
+    // What the program last sent the control to show, and the control's name when it shows nothing named.
+    std::string chosenTitle_;
+    std::string designedName_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;

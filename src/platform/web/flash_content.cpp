@@ -207,10 +207,14 @@ void PrepareWebContext(wxWebView* view)
                                                                 FlashAssetScheme);
 }
 
-wxString FlashPage()
+wxString FlashPage(const std::string& title)
 {
-    return wxString::FromUTF8(reinterpret_cast<const char*>(embedded::flash_player_page),
-                              std::size(embedded::flash_player_page));
+    std::string page(reinterpret_cast<const char*>(embedded::flash_player_page),
+                     std::size(embedded::flash_player_page));
+    constexpr std::string_view Unnamed = "const ChosenTitle = \"\";";
+    if (const std::size_t at = page.find(Unnamed); at != std::string::npos)
+        page.replace(at, Unnamed.size(), "const ChosenTitle = " + JavaScriptString(title) + ";");
+    return wxString::FromUTF8(page);
 }
 
 void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& address)> show)
@@ -228,11 +232,12 @@ void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen)
                           DeleteSoundPolicy, GConnectFlags(0));
 }
 
-void HandOverFlash(wxWebView* view, const std::string& address, std::function<void(bool taken)> done)
+void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
+                   std::function<void(bool taken)> done)
 {
     auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
     const std::string script = "window.seriesPlayerFlash !== undefined && window.seriesPlayerFlash.show(" +
-                               JavaScriptString(address) + ") === true";
+                               JavaScriptString(address) + ", " + JavaScriptString(title) + ") === true";
     webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, OnHandedOver, new HandOver{std::move(done)});
 }

@@ -23,8 +23,9 @@ int FlashModulesServed();
 // Sets up the view's web context once: page languages, and the emulator's files served to every page.
 void PrepareWebContext(wxWebView* view);
 
-// The page that plays the movie at its own address: load it with the .swf address as its base address.
-wxString FlashPage();
+// The page that plays the movie at its own address: load it with the .swf address as its base address. title
+// names what is shown, for the page's title and screen readers.
+wxString FlashPage(const std::string& title);
 
 // Calls show(address) when the main frame is about to receive Flash content (by its content type) from an
 // address whose name does not say so; the content is not loaded as a download.
@@ -36,7 +37,8 @@ void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& ad
 // default, which lets them start sound only after a click.
 void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen);
 
-// Hands the movie at address to the emulator page that the view shows, if it does and the movie is of the page's
-// own site; done(true) when the page took it, done(false) when the view shows another page. done is called later,
-// from the event loop, and not at all when the view is gone by then.
-void HandOverFlash(wxWebView* view, const std::string& address, std::function<void(bool taken)> done);
+// Hands the movie at address, with the title that names it, to the emulator page that the view shows, if it does
+// and the movie is of the page's own site; done(true) when the page took it, done(false) when the view shows
+// another page. done is called later, from the event loop, and not at all when the view is gone by then.
+void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
+                   std::function<void(bool taken)> done);

@@ -59,7 +59,8 @@ struct ControlDefinition
     int id = 0; // unique within its window
     ControlKind kind = ControlKind::ListBox;
     Text name;
-    Rect rect; // relative to the window's client area
+    Text accessibleName; // what assistive technology calls the control; browsers are named after their page
+    Rect rect;           // relative to the window's client area
     bool visible = true;
     BrowserSettings browser;
     ListBoxSettings listBox;
@@ -97,7 +98,8 @@ struct WindowDefinition
     StartPosition start = StartPosition::Centred;
     bool onTaskbar = true;
     bool escCloses = false;
-    std::vector<PngImage> icon; // images of several sizes, or none
+    const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open
+    std::vector<PngImage> icon;                 // images of several sizes, or none
     bool visible = true;
     std::vector<ControlDefinition> controls;
     std::vector<MenuItemDefinition> menu;

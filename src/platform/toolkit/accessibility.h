@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class wxWindow;
+typedef struct _GtkWidget GtkWidget;
+
+// What assistive technology (a screen reader on the desktop's accessibility bus) is told about a widget, beside
+// what it reads from the widget itself. Nothing that shows on screen changes.
+
+// The name a screen reader says for the widget; an empty name leaves the widget's own.
+void SetAccessibleName(GtkWidget* widget, const std::string& utf8);
+
+// Exposes a dialog as an alert, named by its caption and described by its message, as message boxes are.
+void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8);

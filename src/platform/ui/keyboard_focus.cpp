@@ -1,0 +1,185 @@
+#include "platform/ui/keyboard_focus.h"
+
+#include "platform/ui/window_layer_internal.h"
+
+#include <gtk/gtk.h>
+#include <optional>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/webview.h>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace {
+
+// The control of the window that holds the toolkit's focus widget of the window.
+ControlState* FocusedControl(WindowState& window)
+{
+    GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(window.frame->GetHandle()));
+    if (focused == nullptr)
+        return nullptr;
+    for (ControlState& control : window.controls) {
+        GtkWidget* widget = control.widget ? control.widget->GetHandle() : nullptr;
+        if (widget != nullptr && (focused == widget || gtk_widget_is_ancestor(focused, widget)))
+            return &control;
+    }
+    return nullptr;
+}
+
+WindowState* ActiveWindow()
+{
+    for (auto& window : openWindows) {
+        if (!window->destroying && window->frame->IsActive())
+            return window.get();
+    }
+    return nullptr;
+}
+
+// Where the program puts the focus in a window: browsers are the user's to enter.
+ControlState* FirstControlForTheFocus(WindowState& window)
+{
+    for (ControlState& control : window.controls) {
+        if (control.widget != nullptr && !control.browser && control.widget->IsShown() && control.widget->IsEnabled())
+            return &control;
+    }
+    return nullptr;
+}
+
+// The window's own client area takes the focus when no control has it: the window then sees every key itself.
+void FocusNoControl(WindowState& window)
+{
+    GtkWidget* clientArea = window.clientArea->GetHandle();
+    gtk_widget_set_can_focus(clientArea, TRUE);
+    gtk_widget_grab_focus(clientArea);
+}
+
+bool MoveToNextPane(WindowState& window, std::uint32_t time)
+{
+    WindowState* next = window.definition->nextPane ? Find(window.definition->nextPane) : nullptr;
+    if (next == nullptr || !next->frame->IsShown() || !next->frame->IsEnabled())
+        return false;
+    Focus(*next, FirstControlForTheFocus(*next), time);
+    return true;
+}
+
+gboolean OnBrowserKey(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    if (event->keyval != GDK_KEY_F6 || (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
+        return FALSE;
+    for (auto& window : openWindows) {
+        for (ControlState& control : window->controls) {
+            if (control.browser && control.widget &&
+                static_cast<GtkWidget*>(static_cast<wxWebView*>(control.widget)->GetNativeBackend()) == widget)
+                return HandleWindowKey(*window, WXK_F6, event->time);
+        }
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool HandleWindowKey(WindowState& window, int keyCode, std::uint32_t time)
+{
+    if (!EventsDelivered() || window.destroying)
+        return false;
+    switch (keyCode) {
+    case WXK_ESCAPE: {
+        const ControlState* focused = FocusedControl(window);
+        if (!window.definition->escCloses || (focused != nullptr && focused->browser))
+            return false;
+        window.frame->Close();
+        return true;
+    }
+    case WXK_F6:
+        return MoveToNextPane(window, time);
+    case WXK_TAB:
+        // From the window itself into its first control, a browser too: the user has asked for it.
+        if (FocusedControl(window) != nullptr)
+            return false;
+        for (ControlState& control : window.controls) {
+            if (control.widget != nullptr && control.widget->IsShown() && control.widget->IsEnabled()) {
+                control.widget->SetFocus();
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void LeaveBrowserWithF6(WindowState&, ControlState& browser)
+{
+    // Ahead of the engine's own handler, which hands every key to the page first.
+    g_signal_connect(static_cast<wxWebView*>(browser.widget)->GetNativeBackend(), "key-press-event",
+                     G_CALLBACK(OnBrowserKey), nullptr);
+}
+
+void FocusOnArrival(WindowState& window)
+{
+    if (ControlState* control = FirstControlForTheFocus(window))
+        control->widget->SetFocus();
+    else
+        FocusNoControl(window);
+}
+
+void Focus(WindowState& window, ControlState* control, std::uint32_t time)
+{
+    if (control != nullptr && control->listBox != nullptr) {
+        // The toolkit's list selects its first row when it takes the focus without a current row; the program's
+        // move of the focus selects nothing. The row stays current, and Enter plays it.
+        const std::int32_t selected = ListBoxSelection(*control);
+        control->widget->SetFocus();
+        if (ListBoxSelection(*control) != selected)
+            SetListBoxSelection(*control, selected);
+    } else if (control != nullptr) {
+        control->widget->SetFocus();
+    } else {
+        FocusNoControl(window);
+    }
+    if (window.frame->IsIconized())
+        window.frame->Iconize(false);
+    gtk_window_present_with_time(GTK_WINDOW(window.frame->GetHandle()), time);
+}
+
+void FocusControl(const ControlRef& ref)
+{
+    if (ControlState* control = FindControl(ref); control && EventsDelivered())
+        Focus(*Find(ref.window), control, LatestUserTime());
+}
+
+std::uint32_t LatestUserTime()
+{
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        return gdk_x11_display_get_user_time(display);
+#endif
+    return GDK_CURRENT_TIME;
+}
+
+struct FocusReturn::Noted
+{
+    const WindowDefinition* window = nullptr;
+    std::optional<ControlRef> control;
+};
+
+FocusReturn::FocusReturn() : noted_(std::make_unique<Noted>())
+{
+    if (WindowState* active = ActiveWindow()) {
+        noted_->window = active->definition;
+        if (const ControlState* control = FocusedControl(*active))
+            noted_->control = ControlRef{active->definition, control->definition->id};
+    }
+}
+
+FocusReturn::~FocusReturn()
+{
+    WindowState* window = noted_->window ? Find(noted_->window) : nullptr;
+    if (window == nullptr || !EventsDelivered())
+        return;
+    Focus(*window, noted_->control ? FindControl(*noted_->control) : nullptr, LatestUserTime());
+}

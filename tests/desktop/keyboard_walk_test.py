@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+"""A keyboard-only walk through the program, checked as a screen reader sees it.
+
+Run it on an X display with a window manager and a D-Bus session of its own (see with_openbox.sh, and
+../compositor/under_mutter.sh for mutter). It starts PROGRAM, a build of the program pointed at a sample site of its
+own, and presses only keys, as a user without a mouse does: F6 between the two windows, F10 for the menu, Enter,
+Esc, the arrows and the search term. After each step it reads, over the accessibility bus, which window is active,
+which control has the focus and what the controls are called.
+
+Usage: keyboard_walk_test.py PROGRAM
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+MAIN_CAPTION = "翎岫优酷网电视剧播放器"
+PLAYLIST = "播放列表"
+PROMPT = "输入您想看的电视剧的名字"
+
+
+class WalkFailed(Exception):
+    pass
+
+
+def describe():
+    return "the program is not on the accessibility bus yet"
+
+
+def xdotool(*arguments):
+    result = subprocess.run(["xdotool", *arguments], capture_output=True, text=True)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+def press(*keys):
+    print("keys:", " ".join(keys), flush=True)
+    for key in keys:
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.15)
+
+
+def wait_for(what, condition, limit=20):
+    deadline = time.monotonic() + limit
+    while True:
+        try:
+            value = condition()
+        except Exception:  # the accessible tree changes under the reader while it is read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise WalkFailed(f"{what}: {describe()}")
+        time.sleep(0.1)
+
+
+class Reader:
+    """What a screen reader learns of the program over the accessibility bus."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            if application is not None and application.get_process_id() == self.pid:
+                return application
+        return None
+
+    def windows(self):
+        application = self.application()
+        return [application.getChildAtIndex(i) for i in range(application.childCount)] if application else []
+
+    def active_window(self):
+        for window in self.windows():
+            if window is not None and window.getState().contains(pyatspi.STATE_ACTIVE):
+                return window
+        return None
+
+    def active_window_name(self):
+        window = self.active_window()
+        return window.name if window is not None else None
+
+    def find(self, predicate, root=None, limit=4000):
+        """The accessible objects of the program, depth first, that predicate accepts."""
+        found, stack = [], [root] if root is not None else self.windows()
+        while stack and limit > 0:
+            node = stack.pop()
+            limit -= 1
+            if node is None:
+                continue
+            try:
+                if predicate(node):
+                    found.append(node)
+                stack.extend(node.getChildAtIndex(i) for i in reversed(range(min(node.childCount, 200))))
+            except Exception:
+                continue
+        return found
+
+    def focused(self):
+        """(role, name) of each object with the focus, in the whole program."""
+        return [(node.getRoleName(), node.name)
+                for node in self.find(lambda node: node.getState().contains(pyatspi.STATE_FOCUSED))]
+
+    def named(self, name):
+        return self.find(lambda node: node.name == name)
+
+    def playlist(self):
+        tables = self.find(lambda node: node.getRole() == pyatspi.ROLE_TABLE and node.name == PLAYLIST)
+        return tables[0] if tables else None
+
+    def describe(self):
+        return f"active window {self.active_window_name()!r}, focused {self.focused()}"
+
+
+def choose_command(reader, command):
+    """F10 opens the menu; Down until the reader names the command, then Enter."""
+    press("F10")
+    wait_for("the menu opens", lambda: reader.find(
+        lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == command and
+        n.getState().contains(pyatspi.STATE_SHOWING)))
+    for _ in range(4):
+        selected = [n.name for n in reader.find(lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and (
+            n.getState().contains(pyatspi.STATE_SELECTED) or n.getState().contains(pyatspi.STATE_FOCUSED)))]
+        if selected == [command]:
+            press("Return")
+            return
+        press("Down")
+        time.sleep(0.2)
+    raise WalkFailed(f"the menu does not come to {command}: {reader.describe()}")
+
+
+def expect_focus(reader, window, focused, what):
+    """Waits until window is active and exactly focused (a (role, name) pair, or None) has the focus in it."""
+    def holds():
+        if reader.active_window_name() is None or not reader.active_window_name().startswith(window):
+            return False
+        now = reader.focused()
+        if focused is None:  # the window's own client area may hold the focus: it is no control
+            return all(role == "panel" and name == "" for role, name in now)
+        # A row of the list with the focus (its cursor, not a selection) counts as the list.
+        return now[:1] == [focused] and all(role == "table cell" for role, _ in now[1:])
+    try:
+        wait_for(what, holds, limit=10)
+    except WalkFailed:
+        raise WalkFailed(f"{what}: {reader.describe()}")
+    print("ok:", what, flush=True)
+
+
+def check(condition, what):
+    if not condition:
+        raise WalkFailed(what)
+    print("ok:", what, flush=True)
+
+
+def window_id(pid, caption_pattern):
+    return xdotool("search", "--all", "--pid", str(pid), "--name", caption_pattern).split("\n")[0]
+
+
+def walk(program, reader):
+    global describe
+    describe = reader.describe
+    main_window = wait_for("the main window shows", lambda: window_id(program.pid, "^" + MAIN_CAPTION))
+    wait_for("the playlist shows", lambda: window_id(program.pid, "^" + PLAYLIST + "$"))
+    wait_for("the program is on the accessibility bus", reader.application)
+
+    # At start one of the two windows is active, as the window manager chose (openbox the main window, opened
+    # last; mutter the playlist), with no control focused in the main window, the list focused in the playlist.
+    # The controls are named.
+    wait_for("a window of the program is active", reader.active_window_name)
+    if reader.active_window_name() == PLAYLIST:
+        expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "at start the playlist is active, the list focused")
+        press("F6")
+    expect_focus(reader, MAIN_CAPTION, None, "the main window is active, no control focused")
+    check(reader.playlist() is not None, "the list is named 播放列表")
+    check(reader.named("播放器"), "the player browser is named 播放器 while it shows nothing")
+
+    press("F6")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "F6 leads to the list")
+    press("F6")
+    expect_focus(reader, MAIN_CAPTION, None, "F6 leads back to the main window, no control focused")
+    press("F6")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "F6 leads to the list again")
+
+    # 搜索 → 搜索电视剧, the name, Enter.
+    choose_command(reader, "搜索电视剧")
+    wait_for("the input box opens", lambda: reader.active_window_name() == "搜索")
+    field = wait_for("the input box's field has the focus",
+                     lambda: reader.find(lambda n: n.getRole() == pyatspi.ROLE_TEXT and
+                                         n.getState().contains(pyatspi.STATE_FOCUSED)))
+    check(field[0].name == PROMPT, f"the field is labelled by its prompt ({field[0].name!r})")
+    subprocess.run(["xdotool", "type", "--delay", "60", "24"], check=True)
+    wait_for("the name is typed", lambda: field[0].queryText().getText(0, -1) == "24")
+    press("Return")
+    rows = wait_for("the search fills the list", lambda: reader.playlist().queryTable().nRows >= 24, limit=30)
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the search the list has the focus")
+    check(reader.playlist().queryTable().nSelectedRows == 0, "no entry is selected after the search")
+
+    # Down, Enter plays the first episode; the focus stays in the list.
+    press("Down", "Return")
+    wait_for("the first episode's title becomes the caption",
+             lambda: xdotool("getwindowname", main_window) == "24小时 第1集")
+    wait_for("the player is named after the episode", lambda: reader.named("24小时 第1集"))
+    wait_for("the movie's area is named", lambda: reader.named("影片：24小时 第1集"), limit=30)
+    time.sleep(1)
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the focus stays in the list while the episode plays")
+    press("F6")
+    expect_focus(reader, "24小时 第1集", None, "F6 leads to the main window while the episode plays")
+
+    # Tab enters the player; there the page keeps Esc, and F6 still leads out of it.
+    press("Tab")
+    wait_for("Tab puts the focus into the player", lambda: any(
+        role not in ("panel", "table", "table cell") for role, _ in reader.focused()))
+    press("Escape")
+    time.sleep(1)
+    check(program.poll() is None, "Esc in the player does not close the main window")
+    press("F6")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "F6 leads from the player to the list")
+
+    # An episode that cannot be loaded: its message is in a polite live region.
+    program.stdin.write(b"stop the site\n")
+    program.stdin.flush()
+    press("Down", "Return")
+    wait_for("the second episode's title becomes the caption",
+             lambda: xdotool("getwindowname", main_window) == "24小时 第2集")
+    status = wait_for("the failure is told in a live region", lambda: reader.find(
+        lambda n: n.getRole() == pyatspi.ROLE_STATUS_BAR and "无法连接到视频服务器" in n.name + "".join(
+            n.getChildAtIndex(i).name for i in range(n.childCount)) or (
+            n.getRole() == pyatspi.ROLE_STATUS_BAR and n.queryText().getText(0, -1).find("无法连接") >= 0)), limit=30)
+    attributes = status[0].getAttributes()
+    check(any(a in attributes for a in ("live:polite", "container-live:polite")),
+          f"the live region is polite ({attributes})")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the focus stays in the list after the failure")
+
+    # A search that finds nothing: the message box is an alert; Enter answers it and the list has the focus again.
+    choose_command(reader, "搜索电视剧")
+    wait_for("the input box opens again", lambda: reader.active_window_name() == "搜索")
+    field = wait_for("the field has the focus", lambda: reader.find(
+        lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_FOCUSED)))
+    subprocess.run(["xdotool", "type", "--delay", "60", "zzz"], check=True)
+    wait_for("the name is typed", lambda: field[0].queryText().getText(0, -1) == "zzz")
+    press("Return")
+    alert = wait_for("the not-found box shows as an alert",
+                     lambda: [w for w in reader.windows() if w.getRole() == pyatspi.ROLE_ALERT], limit=30)
+    check(alert[0].name == "信息：" and alert[0].description == "对不起，没有找到此电视剧",
+          f"the alert has the caption and the message ({alert[0].name!r}, {alert[0].description!r})")
+    press("Return")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the not-found box the list has the focus")
+
+    # The mobile window: Esc closes it and the focus comes back to the list.
+    choose_command(reader, "手机视频下载")
+    wait_for("the mobile window opens", lambda: reader.active_window_name() == "翎岫手机视频下载")
+    press("Escape")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the mobile window the list has the focus")
+
+    # The input box cancelled with Esc, then F6 to the main window and Esc ends the program.
+    choose_command(reader, "搜索电视剧")
+    wait_for("the input box opens once more", lambda: reader.active_window_name() == "搜索")
+    press("Escape")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the cancelled input box the list has the focus")
+    press("F6")
+    expect_focus(reader, "24小时 第2集", None, "F6 leads to the main window")
+    press("Escape")
+    try:
+        code = program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        raise WalkFailed(f"Esc in the main window did not end the program: {reader.describe()}")
+    check(code == 0, f"Esc in the main window ended the program with {code}")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    environment = dict(os.environ)
+    environment.pop("NO_AT_BRIDGE", None)
+    environment["LANG"] = environment.get("LANG") or "C.UTF-8"
+    program = subprocess.Popen([sys.argv[1]], env=environment, stdin=subprocess.PIPE)
+    reader = Reader(program.pid)
+    try:
+        walk(program, reader)
+    except WalkFailed as failure:
+        print("FAIL:", failure, file=sys.stderr, flush=True)
+        return 1
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+    print("PASS: the whole walk by keys, as a screen reader sees it")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,40 @@
+// The real program with its searches and episodes pointed at a sample site of its own on 127.0.0.1, for the tests
+// that drive it from outside as a user does: keys through the X server, a screen reader on the accessibility bus.
+// A line on standard input stops the site, so that the episodes chosen after it cannot be loaded.
+
+#include "common/site_configuration.h"
+#include "program_commands.h"
+#include "sample_site.h"
+#include "search/search_command.h"
+#include "shell/program.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+int main()
+{
+    SampleSiteOptions options;
+    options.silentMovies = true;
+    static SampleSite site(options);
+    if (!site.Start()) {
+        std::fputs("program_on_sample_site: the sample site cannot listen\n", stderr);
+        return 2;
+    }
+    std::thread([] {
+        std::string line;
+        if (std::getline(std::cin, line))
+            site.Stop();
+    }).detach();
+
+    static SiteConfiguration sites;
+    sites.searchSiteHost = Text(site.Host());
+    sites.videoSiteHost = Text(site.Host());
+    sites.playerHost = Text(site.Host());
+    sites.mobileSiteHost = Text(site.Host());
+    sites.donationAddress = Text("http://" + site.Host() + "/donate");
+    UseSearchSitesForTests(&sites);
+    BindProgramCommands();
+    StartProgram();
+}
