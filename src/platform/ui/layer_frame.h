@@ -13,6 +13,9 @@ class LayerFrame : public wxFrame, public GeometryToolkit
 public:
     LayerFrame(wxWindow* parent, const wxString& caption, const Rect& rect, long style);
 
+    // The first show realizes the frame at its own size: never laid out smaller than its menu bar needs.
+    bool Show(bool show = true) override;
+
     void Apply(const Rect& rect) override;
     void ScheduleRecheck(SteadyTime when) override;
 
