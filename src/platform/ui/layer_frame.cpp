@@ -15,6 +15,20 @@ LayerFrame::LayerFrame(wxWindow* parent, const wxString& caption, const Rect& re
     Bind(wxEVT_CLOSE_WINDOW, &LayerFrame::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &LayerFrame::OnCharHook, this);
     Bind(wxEVT_TIMER, &LayerFrame::OnRecheck, this);
+    // The map and unmap notifications from the X server, which the window manager sends only once it has taken the
+    // window; no wxWidgets event tells them apart from the toolkit's own show.
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMapChange), this);
+    g_signal_connect(widget, "unmap-event", G_CALLBACK(OnMapChange), this);
+}
+
+int LayerFrame::OnMapChange(void*, void* event, void* frame)
+{
+    auto* self = static_cast<LayerFrame*>(frame);
+    self->mapped_ = static_cast<GdkEventAny*>(event)->type == GDK_MAP;
+    if (WindowState* window = FindByFrame(self))
+        OnNativeGeometry(*window);
+    return FALSE; // wxWidgets' own handlers follow
 }
 
 // Before its first show, wxWidgets realizes the frame with a 2x1 placeholder allocation, so that it can ask the

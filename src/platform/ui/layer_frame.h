@@ -19,7 +19,12 @@ public:
     void Apply(const Rect& rect) override;
     void ScheduleRecheck(SteadyTime when) override;
 
+    // The window manager has put the window on the screen (and it is not minimized).
+    bool Mapped() const { return mapped_; }
+
 private:
+    static int OnMapChange(void* widget, void* event, void* frame);
+
     void OnRecheck(wxTimerEvent&);
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -27,4 +32,5 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     wxTimer recheck_{this};
+    bool mapped_ = false;
 };
