@@ -11,7 +11,7 @@ required_packages=(
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils
     librsvg2-bin libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
-    mutter xwayland dbus-bin dbus-daemon
+    mutter xwayland dbus-bin dbus-daemon openbox
     desktop-file-utils appstream dpkg-dev
     clang libclang-rt-14-dev clang-format
 )
