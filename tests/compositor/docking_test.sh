@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Under a Wayland desktop with XWayland (run it through under_mutter.sh): the program, started without
-# GDK_BACKEND, shows its windows on the X server, the playlist docked at start and after two moves of the main
-# window; start-up prints nothing; Esc ends it with 0.
-# Usage: docking_test.sh PROGRAM
+# On an X server with a window manager (or XWayland under a Wayland compositor, with --xwayland): the program,
+# started without GDK_BACKEND, shows its windows on the X server, the playlist docked at start and after two moves
+# of the main window; start-up prints nothing; Esc ends it with 0. The docking rules are in the program's own
+# pixels, GDK_SCALE device pixels each.
+# Usage: docking_test.sh [--xwayland] PROGRAM
 set -euo pipefail
+xwayland=''
+if [ "$1" = --xwayland ]; then
+    xwayland=yes
+    shift
+fi
 program=$1
+scale=${GDK_SCALE:-1}
+# The frame's extents are device pixels, which the toolkit rounds to the program's: an edge of a frame may stand
+# up to scale - 1 device pixels off, a width or a gap up to twice that.
+slack=$((2 * (scale - 1)))
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/program_windows.sh"
 
 work=$(mktemp -d)
@@ -15,7 +25,16 @@ fail() {
     [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
     exit 1
 }
-[ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] || fail "not on a Wayland desktop with XWayland"
+[ -n "${DISPLAY:-}" ] || fail "no X server"
+[ -z "$xwayland" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || fail "not on a Wayland desktop with XWayland"
+root=$(xwininfo -root) || fail "cannot read the screen's size"
+screen_width=$(awk '/^ *Width:/ {print $NF}' <<<"$root")
+screen_height=$(awk '/^ *Height:/ {print $NF}' <<<"$root")
+
+# Whether $1 is $2 within the slack.
+near() {
+    [ $(($1 - $2)) -le "$slack" ] && [ $(($2 - $1)) -le "$slack" ]
+}
 
 # The outer rectangle, frame and title bar included, as "left top width height".
 outer_rect() {
@@ -30,15 +49,16 @@ outer_rect() {
     echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
 
-# Waits until the playlist stands 6 px right of the main window, at its top and height; prints both rectangles.
+# Waits until the playlist, 321 px wide, stands 6 px right of the main window, at its top and height; prints both
+# rectangles.
 docked() {
     local main playlist
     for _ in $(seq 200); do
         main=$(outer_rect "$main_window") && playlist=$(outer_rect "$playlist_window") || true
         read -r ml mt mw mh <<<"$main"
         read -r pl pt pw ph <<<"$playlist"
-        if [ -n "${ml:-}" ] && [ -n "${pl:-}" ] && [ "$pl" -eq $((ml + mw + 6)) ] && [ "$pt" -eq "$mt" ] &&
-            [ "$ph" -eq "$mh" ] && [ "$pw" -eq 321 ]; then
+        if [ -n "${ml:-}" ] && [ -n "${pl:-}" ] && near "$pl" $((ml + mw + 6 * scale)) && near "$pt" "$mt" &&
+            near "$ph" "$mh" && near "$pw" $((321 * scale)); then
             echo "$main $playlist"
             return 0
         fi
@@ -56,22 +76,30 @@ if ! find_program_windows "$program_pid"; then
     fail "the program's windows are not on the X server"
 fi
 
-# At start: the main window centred on the 1600x1000 monitor, then 180 px to the left, the playlist beside it.
+# At start: the main window centred on the screen, then 180 px to the left, the playlist beside it.
 rects=$(docked) || fail "the playlist is not docked at start"
 read -r ml mt mw mh _ <<<"$rects"
-[ "$mw $mh" = "588 473" ] || fail "the main window is ${mw}x$mh, not 588x473"
-[ "$ml $mt" = "$(((1600 - 588) / 2 - 180)) $(((1000 - 473) / 2))" ] || fail "the main window starts at $ml,$mt"
+near "$mw" $((588 * scale)) && near "$mh" $((473 * scale)) ||
+    fail "the main window is ${mw}x$mh, not 588x473 times $scale"
+start_left=$((((screen_width / scale - 588) / 2 - 180) * scale))
+start_top=$((((screen_height / scale - 473) / 2) * scale))
+near "$ml" "$start_left" && near "$mt" "$start_top" ||
+    fail "the main window starts at $ml,$mt, not $start_left,$start_top"
+echo "at start: $rects"
 
-# Two moves of the main window; the targets keep the playlist on the monitor.
+# Two moves of the main window; the targets keep the playlist on the screen.
 for target in "100 80" "520 300"; do
     read -r tx ty <<<"$target"
+    tx=$((tx * scale)) ty=$((ty * scale))
     xdotool windowmove --sync "$main_window" "$tx" "$ty" || fail "could not move the main window"
     rects=$(docked) || fail "the playlist is not docked after moving the main window to $target"
     read -r ml mt _ <<<"$rects"
-    echo "moved to $target: $rects"
-    # mutter may place the frame rather than the client at the target: the title bar's height apart at most.
-    [ $((ml - tx)) -le 50 ] && [ $((tx - ml)) -le 50 ] && [ $((mt - ty)) -le 50 ] && [ $((ty - mt)) -le 50 ] ||
-        fail "the main window went to $ml,$mt instead of $target"
+    echo "moved to $tx,$ty: $rects"
+    # The window manager may place the frame rather than the client at the target: the title bar's height apart
+    # at most.
+    reach=$((50 * scale))
+    [ $((ml - tx)) -le $reach ] && [ $((tx - ml)) -le $reach ] && [ $((mt - ty)) -le $reach ] &&
+        [ $((ty - mt)) -le $reach ] || fail "the main window went to $ml,$mt instead of $tx,$ty"
 done
 
 xdotool windowactivate --sync "$main_window" || fail "could not activate the main window"
@@ -80,4 +108,4 @@ end_with_esc "$program_pid" || fail "could not press Esc"
 program_pid=''
 [ "$esc_exit_code" -eq 0 ] || fail "the program ended with $esc_exit_code after Esc"
 [ ! -s "$work/program.log" ] || fail "the program printed on the console"
-echo "PASS: docked at start and after two moves under mutter with XWayland; Esc ended it with 0"
+echo "PASS: docked at start and after two moves at scale $scale; nothing printed; Esc ended it with 0"

@@ -51,6 +51,7 @@ struct Step
     Rect rect{};
     milliseconds wait{0};
     bool clientAreaEmpty = false;
+    bool mapped = true;
     // For Report: what it raises, and what it asks of the toolkit.
     GeometryChange raised{};
     std::vector<Rect> applied{};
@@ -70,7 +71,12 @@ Step Wait(int ms)
 }
 Step Report(Rect rect, GeometryChange raised = {}, std::vector<Rect> applied = {}, bool clientAreaEmpty = false)
 {
-    return {Step::Report, rect, {}, clientAreaEmpty, raised, std::move(applied)};
+    return {Step::Report, rect, {}, clientAreaEmpty, true, raised, std::move(applied)};
+}
+// A report of a window the window manager has not yet put on the screen.
+Step ReportUnmapped(Rect rect)
+{
+    return {Step::Report, rect, {}, false, false};
 }
 
 constexpr GeometryChange Nothing{};
@@ -90,6 +96,16 @@ const std::vector<Case> Cases = {
      true,
      {Show(), Report(Elsewhere), Wait(1000), Report(Elsewhere, Nothing, {Program}), Wait(500),
       Report(Elsewhere, Moved)}},
+    {"a window not yet on the screen is laid out by the toolkit, not moved by the user",
+     true,
+     {Show(), Wait(3000), ReportUnmapped(ByUser), ReportUnmapped(ElsewhereBigger), Report(Program)}},
+    {"the wait for the first placement begins when the window is on the screen",
+     true,
+     {Show(), Wait(3000), ReportUnmapped(ProgramBigger), Report(ElsewhereBigger), Wait(999), Report(ElsewhereBigger),
+      Wait(1), Report(ElsewhereBigger, Nothing, {Program}), Wait(500), Report(ByUser, MovedAndResized)}},
+    {"a minimized window is not moved by the user",
+     true,
+     {Wait(2000), ReportUnmapped(ByUser), Report(Program), Report(ByUser, MovedAndResized)}},
     {"placement that lands on the program's rectangle needs no answer",
      true,
      {Show(), Report(Program), Wait(1000), Report(Elsewhere, Moved)}},
@@ -149,7 +165,7 @@ TEST_P(GeometryReconcilerCases, ReportsGiveTheirEventsAndRequests)
             break;
         case Step::Report: {
             h.toolkit.applied.clear();
-            const GeometryChange raised = h.reconciler.Report({step.rect, step.clientAreaEmpty});
+            const GeometryChange raised = h.reconciler.Report({step.rect, step.clientAreaEmpty, step.mapped});
             EXPECT_EQ(raised, step.raised);
             EXPECT_EQ(h.toolkit.applied, step.applied);
             if (raised.position || raised.size)
@@ -186,9 +202,14 @@ TEST(GeometryReconciler, RechecksWhenTheWaitEnds)
     h.reconciler.Start(Program);
     h.reconciler.Showing();
     h.now += milliseconds(100);
-    h.reconciler.Write(Elsewhere);
+    h.reconciler.Report({Elsewhere, false, false});
+    EXPECT_TRUE(h.toolkit.rechecks.empty());
+    h.now += milliseconds(100);
+    h.reconciler.Report({Elsewhere, false, true});
+    h.now += milliseconds(100);
+    h.reconciler.Write(ProgramBigger);
     EXPECT_EQ(h.toolkit.rechecks,
-              (std::vector<SteadyTime>{SteadyTime{} + milliseconds(1000), SteadyTime{} + milliseconds(600)}));
+              (std::vector<SteadyTime>{SteadyTime{} + milliseconds(1200), SteadyTime{} + milliseconds(800)}));
 }
 
 // The toolkit may report a rectangle from inside Apply, before the program's rectangle has moved on.

@@ -17,6 +17,41 @@ LayerFrame::LayerFrame(wxWindow* parent, const wxString& caption, const Rect& re
     Bind(wxEVT_CHAR_HOOK, &LayerFrame::OnCharHook, this);
     Bind(wxEVT_TIMER, &LayerFrame::OnRecheck, this);
     Bind(wxEVT_ACTIVATE, &LayerFrame::OnActivate, this);
+    // The map and unmap notifications from the X server, which the window manager sends only once it has taken the
+    // window; no wxWidgets event tells them apart from the toolkit's own show.
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMapChange), this);
+    g_signal_connect(widget, "unmap-event", G_CALLBACK(OnMapChange), this);
+}
+
+int LayerFrame::OnMapChange(void*, void* event, void* frame)
+{
+    auto* self = static_cast<LayerFrame*>(frame);
+    self->mapped_ = static_cast<GdkEventAny*>(event)->type == GDK_MAP;
+    if (WindowState* window = FindByFrame(self))
+        OnNativeGeometry(*window);
+    return FALSE; // wxWidgets' own handlers follow
+}
+
+// Before its first show, wxWidgets realizes the frame with a 2x1 placeholder allocation, so that it can ask the
+// window manager for the frame's extents before the window is mapped. A window manager that answers with a
+// configure notify of the window's current size (openbox does) makes GTK lay the window out at 2x1 when it is
+// shown: narrower than the menu bar's item (a GTK warning) and reported as the window's size. Given the size GTK
+// would ask the window manager for, the frame is realized at that size, and wxWidgets keeps it.
+bool LayerFrame::Show(bool show)
+{
+    auto* widget = static_cast<GtkWidget*>(GetHandle());
+    if (show && !IsShown() && !gtk_widget_get_realized(widget)) {
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(widget, &allocation);
+        allocation.width = std::max(width, 1);
+        allocation.height = std::max(height, 1);
+        gtk_widget_set_allocation(widget, &allocation);
+    }
+    return wxFrame::Show(show);
 }
 
 void LayerFrame::Apply(const Rect& rect)

@@ -13,10 +13,18 @@ class LayerFrame : public wxFrame, public GeometryToolkit
 public:
     LayerFrame(wxWindow* parent, const wxString& caption, const Rect& rect, long style);
 
+    // The first show realizes the frame at its own size: never laid out smaller than its menu bar needs.
+    bool Show(bool show = true) override;
+
     void Apply(const Rect& rect) override;
     void ScheduleRecheck(SteadyTime when) override;
 
+    // The window manager has put the window on the screen (and it is not minimized).
+    bool Mapped() const { return mapped_; }
+
 private:
+    static int OnMapChange(void* widget, void* event, void* frame);
+
     void OnRecheck(wxTimerEvent&);
     void OnMove(wxMoveEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -25,4 +33,5 @@ private:
     void OnActivate(wxActivateEvent& event);
 
     wxTimer recheck_{this};
+    bool mapped_ = false;
 };

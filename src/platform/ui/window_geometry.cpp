@@ -1,4 +1,5 @@
 #include "platform/ui/keyboard_focus.h"
+#include "platform/ui/layer_frame.h"
 #include "platform/ui/window_layer_internal.h"
 
 #include <gtk/gtk.h>
@@ -39,8 +40,9 @@ void OnNativeGeometry(WindowState& window)
     const wxRect now = window.frame->GetRect();
     const wxSize client = window.frame->GetClientSize();
     const WindowDefinition* definition = window.definition;
+    const bool mapped = static_cast<const LayerFrame*>(window.frame)->Mapped();
     const GeometryChange change =
-        window.geometry->Report({Rect{now.x, now.y, now.width, now.height}, client.x <= 0 || client.y <= 0});
+        window.geometry->Report({Rect{now.x, now.y, now.width, now.height}, client.x <= 0 || client.y <= 0, mapped});
     RaiseChanges(definition, change);
 }
 

@@ -51,11 +51,18 @@ GeometryChange GeometryReconciler::Write(const Rect& rect)
 void GeometryReconciler::Showing()
 {
     reassertPlacement_ = true;
-    Await(ShowWait);
+    awaitingMap_ = true;
 }
 
 GeometryChange GeometryReconciler::Report(const NativeGeometryReport& report)
 {
+    // A window manager busy with its own start may take a shown window seconds later, while the toolkit lays the
+    // window out and places it as it pleases: taken for a user's move, that would shrink or move the window for
+    // good.
+    if (!report.mapped)
+        return {};
+    if (std::exchange(awaitingMap_, false))
+        Await(ShowWait);
     const Rect& now = report.rect;
     if (now == rect_) {
         awaiting_ = false;

@@ -30,6 +30,9 @@ struct NativeGeometryReport
 {
     Rect rect;                    // the outer rectangle
     bool clientAreaEmpty = false; // a window still being mapped
+    // The window manager has put the window on the screen. Until then nobody can have moved the window: what the
+    // toolkit reports is its own layout, or the window manager's answer to a window it has not yet taken.
+    bool mapped = true;
 };
 
 // The events a change of the program's rectangle raises.
@@ -59,7 +62,8 @@ public:
 
     // The program writes its rectangle; a write that changes nothing does nothing.
     GeometryChange Write(const Rect& rect);
-    // The window is about to be shown, and the window manager may then place it as it likes.
+    // The window is about to be shown, and the window manager may then place it as it likes: from the first report
+    // of the window on the screen, however late the window manager takes it, for ShowWait.
     void Showing();
     // A report from the toolkit, or a recheck it was asked for.
     GeometryChange Report(const NativeGeometryReport& report);
@@ -80,4 +84,6 @@ private:
     SteadyTime awaitingUntil_;
     // After showing, a placement of the window manager's own is answered once with the program's rectangle.
     bool reassertPlacement_ = false;
+    // Shown, and not yet reported on the screen: the wait for the window manager's placement has not begun.
+    bool awaitingMap_ = false;
 };
