@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 
 #include <httplib.h>
@@ -42,6 +43,11 @@ bool SampleSite::Start(int port)
         return false;
     }
     auto server = std::make_unique<Server>();
+    // The port can be taken again at once after a stop, but not shared with another server listening on it.
+    server->http.set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server->port = port == 0 ? server->http.bind_to_any_port("127.0.0.1")
                              : (server->http.bind_to_port("127.0.0.1", port) ? port : -1);
     if (server->port <= 0) {

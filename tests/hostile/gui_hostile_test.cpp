@@ -8,6 +8,7 @@
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
 #include "hostile/site_pages.h"
+#include "pages.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
@@ -15,6 +16,7 @@
 #include "search/search_command.h"
 #include "search/series_search.h"
 #include "shell/windows.h"
+#include "swf_movie.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -472,6 +475,11 @@ TEST(HostileGui, PlaylistRowsShowTitlesSafelyAndKeepTheirEntries)
         std::printf("selecting the 8 MB row: %.3f s\n", took.count());
         EXPECT_LT(took, 1s);
         EXPECT_EQ(GetIntProperty(PlaylistBox, Property::CurrentSelection), 2);
+
+        // Played, the first title becomes the caption, which the title bar shows as the row does.
+        DoubleClickEntry(0);
+        EXPECT_EQ(Caption(), "第1集\u202Egpj.exe");
+        EXPECT_EQ(NativeWindow(MainWindow)->GetTitle().utf8_string(), "第1集\uFFFDgpj.exe");
     });
     EXPECT_EQ(outcome.exitCode, 0);
 }
@@ -572,3 +580,192 @@ TEST(HostileGui, ASearchStuckOnASilentServerIsLeftWithinASecond)
 }
 
 } // namespace
+
+namespace {
+
+// A movie whose header declares the given uncompressed length and whose body inflates to about that much.
+std::string CompressedMovie(std::uint32_t declaredLength, std::size_t inflatedBytes)
+{
+    std::string movie = "CWS";
+    movie += '\x0a';
+    PutLittleEndian(movie, declaredLength, 4);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    const std::string zeros(1 << 20, '\0');
+    std::string out(1 << 16, '\0');
+    for (std::size_t fed = 0; fed < inflatedBytes; fed += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(std::min(zeros.size(), inflatedBytes - fed));
+        const int flush = fed + zeros.size() >= inflatedBytes ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            movie.append(out.data(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return movie;
+}
+
+} // namespace
+
+// One emulator page plays every episode of a site; a movie or page that the emulator or the hand-over cannot take
+// must not spoil the episodes after it, nor take the program down.
+TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
+{
+    REQUIRE_DISPLAY();
+    ProgramRun run;
+    run.limit = std::chrono::seconds(240);
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            HostileServer server;
+            const std::string flash = "Content-Type: application/x-shockwave-flash\r\n";
+            const std::string html = "Content-Type: text/html; charset=utf-8\r\n";
+            const std::string good = *PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", false);
+            for (int episode = 1; episode <= 12; ++episode) {
+                server.Route("/good/" + std::to_string(episode) + "/v.swf",
+                             [&server, good, flash](int socket, const std::string&) {
+                                 server.SendAll(socket, HostileServer::Response(200, good, flash));
+                             });
+            }
+            const auto movie = [&server, flash](const std::string& path, std::string bytes) {
+                server.Route(path, [&server, flash, bytes](int socket, const std::string&) {
+                    server.SendAll(socket, HostileServer::Response(200, bytes, flash));
+                });
+            };
+            const auto page = [&server, html](const std::string& path, const std::string& body) {
+                server.Route(path, [&server, html, body](int socket, const std::string&) {
+                    server.SendAll(socket, HostileServer::Response(200, body, html));
+                });
+            };
+            movie("/version255/v.swf", "FWS\xff" + good.substr(4));
+            movie("/bomb/v.swf", CompressedMovie(3u << 30, std::size_t{1} << 30));
+            page("/impostor.html", "<title>impostor</title><script>"
+                                   "window.seriesPlayerFlash = { show() { return true; } };</script>");
+            page("/spinning.html", "<title>spinning</title><script>Object.defineProperty(window, 'seriesPlayerFlash', "
+                                   "{ get() { for (;;) {} } });</script>");
+            page("/windows.html", R"(<title>windows</title><script>
+                    const targets = ["file:///etc/passwd", "data:text/html,x", "http://127.0.0.1:9/landing",
+                                     "series-player-asset://ruffle/ruffle.js", location.href + "?again"];
+                    for (let round = 0; round < 20; ++round)
+                        for (const target of targets) {
+                            window.open(target, "_blank");
+                            window.open(target, "named" + round, "width=200,height=100");
+                            window.open(target);
+                        }
+                    document.title = "opened";
+                </script>)");
+            for (int n = 0; n < 8; ++n) {
+                server.Route(
+                    "/stalled/" + std::to_string(n) + "/v.swf", [&server, flash](int socket, const std::string&) {
+                        server.SendAll(socket, "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n" + flash + "\r\nFWS\x0a");
+                        while (!server.Stopping())
+                            std::this_thread::sleep_for(50ms);
+                    });
+                server.Route("/unanswered/" + std::to_string(n) + "/v.swf", [&server](int, const std::string&) {
+                    while (!server.Stopping())
+                        std::this_thread::sleep_for(50ms);
+                });
+            }
+
+            int next = 0;
+            const auto choose = [&](const std::string& path) {
+                ListBoxAppend(PlaylistBox,
+                              TextFromUtf8("第" + std::to_string(++next) + "集| |播放地址| |" + server.Address(path)));
+                DoubleClickEntry(ListBoxCount(PlaylistBox) - 1);
+            };
+            int goodEpisode = 0;
+            const auto nextGoodPlays = [&](const std::string& after) {
+                const std::string address = server.Address("/good/" + std::to_string(++goodEpisode) + "/v.swf");
+                choose("/good/" + std::to_string(goodEpisode) + "/v.swf");
+                const auto chosen = std::chrono::steady_clock::now();
+                // A first episode, and the first after a failure, waits for a fresh emulator to start.
+                EXPECT_TRUE(WaitUntil([&] { return FlashState() == address + " playing|"; }, 60s))
+                    << "after " << after << ": " << FlashState();
+                std::printf("after %s the next episode played in %.2f s\n", after.c_str(),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - chosen).count());
+            };
+            nextGoodPlays("the start");
+
+            struct Case
+            {
+                std::string what;
+                std::function<void()> choose; // chooses the hostile episode(s) and waits until they have had a go
+            };
+            const auto failsWith = [&](const std::string& path, const std::string& state) {
+                return [&, path, state] {
+                    choose(path);
+                    EXPECT_TRUE(WaitUntil([&] { return FlashState() == server.Address(path) + " " + state; }, 30s))
+                        << FlashState();
+                };
+            };
+            const auto loaded = [&](const std::string& path, const std::string& title) {
+                return [&, path, title] {
+                    choose(path);
+                    WaitUntil([&] { return PageTitle() == title; }, 10s);
+                    Pump(1s);
+                };
+            };
+            const std::vector<Case> cases = {
+                // The emulator here plays it; one that breaks on it shows its crash screen, which the player covers
+                // with its own message.
+                {"a movie of version 255",
+                 [&] {
+                     choose("/version255/v.swf");
+                     const std::string address = server.Address("/version255/v.swf");
+                     EXPECT_TRUE(WaitUntil(
+                         [&] {
+                             return FlashState() == address + " playing|" ||
+                                    FlashState() == address + " failed|这部影片的内容无法播放。";
+                         },
+                         30s))
+                         << FlashState();
+                 }},
+                {"a compressed movie that inflates to 3 GiB",
+                 failsWith("/bomb/v.swf", "failed|这部影片解压后超过 64 MB，无法播放。")},
+                {"a page that offers to take the next movie", loaded("/impostor.html", "impostor")},
+                {"a page whose hand-over never answers", loaded("/spinning.html", "spinning")},
+                {"a page that opens windows",
+                 [&] {
+                     loaded("/windows.html", "opened")();
+                     // Also as a click would ask for them, past the engine's popup blocker.
+                     for (const char* target : {"file:///etc/passwd", "data:text/html,x", "about:blank",
+                                                "series-player-asset://ruffle/ruffle.js"}) {
+                         for (const char* name : {"_blank", "named"}) {
+                             PlayerView()->RunScript("window.open('" + std::string(target) + "', '" + name +
+                                                     "', 'width=200,height=100'); window.open('" + target + "', '" +
+                                                     name + "');");
+                             PlayerView()->RunScript("window.open(location.href + '?landing', '" + std::string(name) +
+                                                     "');");
+                         }
+                     }
+                     Pump(1s);
+                 }},
+                {"16 movies that stall or never answer",
+                 [&] {
+                     for (int n = 0; n < 8; ++n) {
+                         choose("/stalled/" + std::to_string(n) + "/v.swf");
+                         Pump(700ms);
+                         choose("/unanswered/" + std::to_string(n) + "/v.swf");
+                         Pump(700ms);
+                     }
+                 }},
+            };
+            std::vector<int> web = WebProcesses();
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                web = WebProcesses();
+                const long beforeKiB = StatusKiBOf(web, "VmRSS:");
+                c.choose();
+                const long growthKiB = StatusKiBOf(WebProcesses(), "VmRSS:") - beforeKiB;
+                std::printf("%s: web processes %+ld KiB\n", c.what.c_str(), growthKiB);
+                EXPECT_LT(growthKiB, 300 * 1024 * MemoryBoundFactor);
+                nextGoodPlays(c.what);
+            }
+            server.Stop();
+        },
+        run);
+    EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitCode, 0);
+}

@@ -123,6 +123,7 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
     auto state = std::make_unique<WindowState>();
     state->definition = &definition;
     state->owner = owner;
+    state->caption = definition.caption;
     wxWindow* parent = nullptr;
     bool hiddenOwned = false;
     if (owner != nullptr) {

@@ -37,6 +37,7 @@ struct WindowState
     wxPanel* clientArea = nullptr;
     std::vector<ControlState> controls;
     std::optional<GeometryReconciler> geometry; // from the frame's creation on
+    Text caption;                               // as written; the title bar shows it as a list row would
     Text tag;
     int mousePointer = 0;
     bool built = false;

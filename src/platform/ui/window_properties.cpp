@@ -1,5 +1,6 @@
 #include "platform/toolkit/wx_text.h"
 #include "platform/ui/window_layer_internal.h"
+#include "platform/window_model/list_row.h"
 
 #include <wx/cursor.h>
 #include <wx/frame.h>
@@ -41,7 +42,7 @@ PropertyValue EmptyValueOf(int property, bool isWindow, ControlKind kind)
 Text WindowCaptionOf(const ControlRef& control)
 {
     const WindowState* window = Find(control.window);
-    return window ? FromWxString(window->frame->GetTitle()) : Text();
+    return window ? window->caption : Text();
 }
 
 template <typename T>
@@ -71,7 +72,7 @@ PropertyValue GetProperty(const WindowDefinition& definition, int property)
     case Property::MousePointer:
         return std::int32_t{window->mousePointer};
     case Property::Caption:
-        return FromWxString(window->frame->GetTitle());
+        return window->caption;
     default:
         return EmptyValueOf(property, true, ControlKind::ListBox);
     }
@@ -101,7 +102,9 @@ void SetProperty(const WindowDefinition& definition, int property, const Propert
         window->frame->SetCursor(CursorFor(window->mousePointer));
         break;
     case Property::Caption:
-        window->frame->SetTitle(ToWxString(ValueAs<Text>(value)));
+        window->caption = ValueAs<Text>(value);
+        // A title from a web page must not reorder or hide what the title bar shows, as in the list.
+        window->frame->SetTitle(wxString::FromUTF8(ListRowText(TextToUtf8(window->caption))));
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <optional>
 #include <utility>
+#include <webkit2/webkit2.h>
 
 #include <wx/webview.h>
 
@@ -39,6 +40,23 @@ void OnGrabFocus(GtkWidget* view, gpointer)
         g_signal_stop_emission_by_name(view, "grab-focus");
 }
 
+// The program shows pages in its own two browsers only: a page or a movie that asks for a window of its own gets
+// none, whatever the target, the features or the page it is on.
+GtkWidget* RefuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer)
+{
+    return nullptr;
+}
+
+void OpenNoWindows(wxWebView* view)
+{
+    // The toolkit's own handler answers a request for a new window with the requesting view itself, which the
+    // engine then takes for a new page without window features and aborts on; it goes, and the request gets no view.
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    g_signal_handlers_disconnect_matched(native, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                         g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr, view);
+    g_signal_connect(native, "create", G_CALLBACK(RefuseNewWindow), nullptr);
+}
+
 bool IsNetworkAddress(const wxString& url)
 {
     return url.StartsWith("http:") || url.StartsWith("https:");
@@ -58,6 +76,7 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         return nullptr;
     std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
     g_signal_connect(view->GetNativeBackend(), "grab-focus", G_CALLBACK(OnGrabFocus), nullptr);
+    OpenNoWindows(view);
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
     view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, browser.get());
     browser->designedName_ = TextToUtf8(definition.accessibleName);

@@ -3,11 +3,14 @@
 #include "embedded/flash_player_page.h"
 #include "platform/web/browser_address.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 #include <wx/app.h>
@@ -19,6 +22,27 @@ namespace {
 constexpr std::string_view AssetPrefix = "series-player-asset://ruffle/";
 
 int modulesServed = 0;
+
+// How long a page may take to answer the hand-over of a movie: the emulator's own page answers at once, even while
+// its emulator starts.
+constexpr guint HandOverMilliseconds = 4000;
+
+// What the program's emulator page answers when it takes a movie, made anew for each run: no other page can know
+// it, whatever it defines under the same name.
+const std::string& HandOverAnswer()
+{
+    static const std::string answer = [] {
+        std::random_device random;
+        std::string hex;
+        for (int i = 0; i < 4; ++i) {
+            char part[9];
+            std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+            hex += part;
+        }
+        return hex;
+    }();
+    return answer;
+}
 
 [[maybe_unused]] bool HasEmulator(const std::filesystem::path& folder)
 {
@@ -136,17 +160,37 @@ gboolean OnDecideSound(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     return TRUE;
 }
 
+// One hand-over: the answer of the page or the end of its time, whichever comes first, decides.
 struct HandOver
 {
     std::function<void(bool)> done;
+    WebKitWebView* view = nullptr; // held until both the answer and the time limit are settled
+    guint timeLimit = 0;
+    bool decided = false;
+
+    ~HandOver() { g_object_unref(view); }
+    void Decide(bool taken)
+    {
+        if (std::exchange(decided, true))
+            return;
+        if (timeLimit != 0)
+            g_source_remove(std::exchange(timeLimit, 0));
+        done(taken);
+    }
 };
+using SharedHandOver = std::shared_ptr<HandOver>;
 
 void OnHandedOver(GObject* view, GAsyncResult* result, gpointer data)
 {
-    const std::unique_ptr<HandOver> handOver(static_cast<HandOver*>(data));
+    const std::unique_ptr<SharedHandOver> handOver(static_cast<SharedHandOver*>(data));
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    const bool taken = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    bool taken = false;
+    if (value != nullptr && jsc_value_is_string(value)) {
+        gchar* answer = jsc_value_to_string(value);
+        taken = HandOverAnswer() == answer;
+        g_free(answer);
+    }
     if (value != nullptr)
         g_object_unref(value);
     if (error != nullptr) {
@@ -155,7 +199,39 @@ void OnHandedOver(GObject* view, GAsyncResult* result, gpointer data)
         if (gone)
             return;
     }
-    handOver->done(taken);
+    (*handOver)->Decide(taken);
+}
+
+void DeleteSharedHandOver(gpointer data)
+{
+    delete static_cast<SharedHandOver*>(data);
+}
+
+void DeleteSharedHandOverClosure(gpointer data, GClosure*)
+{
+    DeleteSharedHandOver(data);
+}
+
+void OnStuckPageEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+{
+    const SharedHandOver handOver = *static_cast<SharedHandOver*>(data);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnStuckPageEnded), data);
+    handOver->done(false);
+}
+
+// A page that has not answered in time is stuck in a script of its own: its web process is ended, and the movie's
+// own page loads in a fresh one once the engine has seen the old one go.
+gboolean OnHandOverTimeLimit(gpointer data)
+{
+    const SharedHandOver handOver = *static_cast<SharedHandOver*>(data);
+    handOver->timeLimit = 0;
+    if (handOver->decided)
+        return G_SOURCE_REMOVE;
+    handOver->decided = true;
+    g_signal_connect_data(handOver->view, "web-process-terminated", G_CALLBACK(OnStuckPageEnded),
+                          new SharedHandOver(handOver), DeleteSharedHandOverClosure, GConnectFlags(0));
+    webkit_web_view_terminate_web_process(handOver->view);
+    return G_SOURCE_REMOVE;
 }
 
 void DeleteSoundPolicy(gpointer data, GClosure*)
@@ -214,6 +290,9 @@ wxString FlashPage(const std::string& title)
     constexpr std::string_view Unnamed = "const ChosenTitle = \"\";";
     if (const std::size_t at = page.find(Unnamed); at != std::string::npos)
         page.replace(at, Unnamed.size(), "const ChosenTitle = " + JavaScriptString(title) + ";");
+    constexpr std::string_view Unanswered = "const HandOverAnswer = \"\";";
+    if (const std::size_t at = page.find(Unanswered); at != std::string::npos)
+        page.replace(at, Unanswered.size(), "const HandOverAnswer = " + JavaScriptString(HandOverAnswer()) + ";");
     return wxString::FromUTF8(page);
 }
 
@@ -237,7 +316,12 @@ void HandOverFlash(wxWebView* view, const std::string& address, const std::strin
 {
     auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
     const std::string script = "window.seriesPlayerFlash !== undefined && window.seriesPlayerFlash.show(" +
-                               JavaScriptString(address) + ", " + JavaScriptString(title) + ") === true";
+                               JavaScriptString(address) + ", " + JavaScriptString(title) + ")";
+    auto handOver = std::make_shared<HandOver>();
+    handOver->done = std::move(done);
+    handOver->view = WEBKIT_WEB_VIEW(g_object_ref(native));
+    handOver->timeLimit = g_timeout_add_full(G_PRIORITY_DEFAULT, HandOverMilliseconds, OnHandOverTimeLimit,
+                                             new SharedHandOver(handOver), DeleteSharedHandOver);
     webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, OnHandedOver, new HandOver{std::move(done)});
+                                        nullptr, OnHandedOver, new SharedHandOver(handOver));
 }

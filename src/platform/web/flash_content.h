@@ -39,6 +39,8 @@ void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen);
 
 // Hands the movie at address, with the title that names it, to the emulator page that the view shows, if it does
 // and the movie is of the page's own site; done(true) when the page took it, done(false) when the view shows
-// another page. done is called later, from the event loop, and not at all when the view is gone by then.
+// another page, or one that did not answer within a few seconds (its web process, stuck in a script, is ended).
+// Only the program's own emulator page can take a movie: it answers with what only the program gave it. done is
+// called later, from the event loop.
 void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
                    std::function<void(bool taken)> done);
