@@ -3,11 +3,13 @@
 #include "embedded/flash_player_page.h"
 #include "platform/web/browser_address.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 #include <wx/app.h>
@@ -16,9 +18,24 @@
 
 namespace {
 
-constexpr std::string_view AssetPrefix = "series-player-asset://ruffle/";
+constexpr std::string_view AssetFolder = "series-player-asset://ruffle/";
+
+// The emulator's files are served under a name that only the program's own emulator page is given, made anew for
+// each run: a page of a web site cannot guess it, so it can neither fetch the files nor be sent to them.
+const std::string& AssetPrefix()
+{
+    static const std::string prefix = [] {
+        gchar* token = g_uuid_string_random();
+        std::string name = std::string(AssetFolder) + token + "/";
+        g_free(token);
+        return name;
+    }();
+    return prefix;
+}
 
 int modulesServed = 0;
+
+std::string programForTests;
 
 [[maybe_unused]] bool HasEmulator(const std::filesystem::path& folder)
 {
@@ -58,11 +75,11 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
 {
     const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
     const std::string folder = FlashEmulatorDirectory();
-    if (folder.empty() || !uri.starts_with(AssetPrefix)) {
+    if (folder.empty() || !uri.starts_with(AssetPrefix())) {
         FailRequest(request);
         return;
     }
-    std::string_view name = uri.substr(AssetPrefix.size());
+    std::string_view name = uri.substr(AssetPrefix().size());
     name = name.substr(0, name.find_first_of("?#"));
     gchar* contents = nullptr;
     gsize length = 0;
@@ -171,17 +188,37 @@ std::string FlashEmulatorDirectory()
     // at the same place under the build folder, a level or two above the program and the tests.
     static const std::string folder = [] {
 #ifdef SERIES_PLAYER_FLASH_EMULATOR_FOLDER
-        const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().utf8_string());
+        const std::filesystem::path program(
+            !programForTests.empty() ? programForTests : wxStandardPaths::Get().GetExecutablePath().utf8_string());
         std::filesystem::path above = program.parent_path();
         for (int level = 0; level < 3 && above.has_relative_path(); ++level) {
             above = above.parent_path();
             if (HasEmulator(above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER))
                 return (above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER).string();
         }
+        // An installation that lost the emulator: its pages say so to the user, and this says where it was missed.
+        std::fprintf(stderr,
+                     "series-player: the Flash emulator is missing (no ruffle.js in %s); Flash movies cannot be "
+                     "played.\n",
+                     (program.parent_path().parent_path() / SERIES_PLAYER_FLASH_EMULATOR_FOLDER).c_str());
 #endif
         return std::string();
     }();
     return folder;
+}
+
+bool FlashSupportBuilt()
+{
+#ifdef SERIES_PLAYER_FLASH_EMULATOR_FOLDER
+    return true;
+#else
+    return false;
+#endif
+}
+
+void LocateProgramForTests(std::string path)
+{
+    programForTests = std::move(path);
 }
 
 int FlashModulesServed()
@@ -200,7 +237,7 @@ void PrepareWebContext(wxWebView* view)
     // (the emulator's among them) fail.
     const gchar* const languages[] = {"zh-CN", "en-US", nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
-    if (FlashEmulatorDirectory().empty())
+    if (!FlashSupportBuilt())
         return;
     webkit_web_context_register_uri_scheme(context, FlashAssetScheme, ServeAsset, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
@@ -214,6 +251,8 @@ wxString FlashPage(const std::string& title)
     constexpr std::string_view Unnamed = "const ChosenTitle = \"\";";
     if (const std::size_t at = page.find(Unnamed); at != std::string::npos)
         page.replace(at, Unnamed.size(), "const ChosenTitle = " + JavaScriptString(title) + ";");
+    for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
+        page.replace(at, AssetFolder.size(), AssetPrefix());
     return wxString::FromUTF8(page);
 }
 
