@@ -3,14 +3,19 @@
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
+#include "playback/mobile_video.h"
 #include "sample_site.h"
 #include "search/search_command.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -25,6 +30,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
@@ -245,6 +251,71 @@ TEST_F(SearchTest, NameNotFoundEmptiesTheListThenShowsTheMessageUnderTheNormalCu
         run);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_THAT(site.RequestLog(), ElementsAre("/search_video/q_zz"));
+}
+
+// The paths under folder whose name holds one of the names.
+std::vector<std::string> PathsNamed(const std::filesystem::path& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& programName : names) {
+            if (name.find(programName) != std::string::npos)
+                found.push_back(it->path().string());
+        }
+    }
+    return found;
+}
+
+// A whole run (a search, two episodes, the mobile window) keeps nothing: the browsers' website data stays in
+// memory, and no file or folder of the program's name is left in the user's folders.
+TEST_F(SearchTest, ARunLeavesNoFilesOfItsOwn)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("player-run-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    run.before = [this, home] {
+        UseSearchSitesForTests(&sites);
+        setenv("HOME", home.c_str(), 1);
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            unsetenv(variable);
+        setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+        std::filesystem::create_directories(home / "run");
+        std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    };
+    run.scenarioEndsChild = false;
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            new WhenModal(InputBoxName, [](wxDialog& box) {
+                TypeInto(box, "24");
+                ClickOn(*box.FindWindow(wxID_OK));
+            });
+            ChooseSearchSeries();
+            ASSERT_GE(ListBoxCount(PlaylistBox), 2);
+            for (int episode = 0; episode < 2; ++episode) {
+                DoubleClickEntry(episode);
+                const std::string entry = TextToUtf8(ListBoxEntry(PlaylistBox, episode));
+                const std::string address = entry.substr(entry.rfind("| |") + 3);
+                EXPECT_TRUE(WaitUntil([&] { return FlashState().rfind(address + " playing|", 0) == 0; },
+                                      std::chrono::seconds(60)))
+                    << FlashState();
+            }
+            wxTheApp->CallAfter([] { NativeWindow(MobileVideoWindow)->Close(); });
+            OpenMobileVideoWindow();
+            EXPECT_FALSE(IsWindowOpen(MobileVideoWindow));
+            NativeWindow(MainWindow)->Close();
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+    char program[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", program, sizeof program - 1), 0);
+    // The program's own name, and this test's, which the program runs as here.
+    EXPECT_EQ(PathsNamed(home, {"series-player", std::filesystem::path(program).filename().string()}),
+              std::vector<std::string>());
+    std::filesystem::remove_all(home);
 }
 
 } // namespace

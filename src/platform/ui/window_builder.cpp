@@ -77,6 +77,9 @@ bool BuildControl(WindowState& window, const ControlDefinition& definition)
         if (!control.browser)
             return false;
         control.widget = control.browser->Widget();
+        // The window's caption names what the program sent its browser to show, Back and Forward included.
+        control.browser->WhenChosenPageShown(
+            [owner = window.definition](const Text& title) { SetProperty(*owner, Property::Caption, title); });
         break;
     case ControlKind::ListBox:
         if (!BuildListBox(window, control))

@@ -1,5 +1,6 @@
 #include "platform/web/browser_control.h"
 
+#include "common/code_page.h"
 #include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
 #include "platform/web/browser_address.h"
@@ -7,6 +8,7 @@
 #include "platform/web/silent_pages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <gtk/gtk.h>
 #include <optional>
 #include <utility>
@@ -62,12 +64,52 @@ bool IsNetworkAddress(const wxString& url)
     return url.StartsWith("http:") || url.StartsWith("https:");
 }
 
+// The web views are the toolkit's, made in the engine's default web context, whose website data is kept on disk
+// under the user's folders. Every web view of the program is made in one ephemeral context instead: its
+// construction is given that context whenever it is given none.
+using ObjectConstructor = GObject* (*)(GType, guint, GObjectConstructParam*);
+ObjectConstructor viewConstructor = nullptr;
+WebKitWebContext* inMemoryContext = nullptr;
+
+GObject* ConstructInMemory(GType type, guint count, GObjectConstructParam* parameters)
+{
+    for (guint i = 0; i < count; ++i) {
+        if (std::strcmp(g_param_spec_get_name(parameters[i].pspec), "web-context") == 0 &&
+            g_value_get_object(parameters[i].value) == nullptr)
+            g_value_set_object(parameters[i].value, inMemoryContext);
+    }
+    return viewConstructor(type, count, parameters);
+}
+
+// Before the first web view.
+void KeepWebsiteDataInMemory()
+{
+    if (inMemoryContext != nullptr)
+        return;
+    inMemoryContext = webkit_web_context_new_ephemeral();
+    auto* viewClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+    viewConstructor = viewClass->constructor;
+    viewClass->constructor = ConstructInMemory;
+}
+
+void OnUriNotified(GObject*, GParamSpec*, gpointer data)
+{
+    if (auto control = static_cast<std::weak_ptr<BrowserControl*>*>(data)->lock())
+        (*control)->OnAddressChanged();
+}
+
+void DeleteWeakControl(gpointer data, GClosure*)
+{
+    delete static_cast<std::weak_ptr<BrowserControl*>*>(data);
+}
+
 } // namespace
 
 std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const ControlDefinition& definition)
 {
     if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault))
         return nullptr;
+    KeepWebsiteDataInMemory();
     const Rect& r = definition.rect;
     wxWebView* view =
         wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(r.left, r.top), wxSize(r.width, r.height),
@@ -79,6 +121,8 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     OpenNoWindows(view);
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
     view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, browser.get());
+    g_signal_connect_data(view->GetNativeBackend(), "notify::uri", G_CALLBACK(OnUriNotified),
+                          new std::weak_ptr<BrowserControl*>(browser->self_), DeleteWeakControl, GConnectFlags(0));
     browser->designedName_ = TextToUtf8(definition.accessibleName);
     browser->NameForScreenReaders();
     PrepareWebContext(view);
@@ -86,7 +130,7 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         const auto control = self.lock();
         return control && std::exchange((*control)->chosenNavigation_, false);
     });
-    if (!FlashEmulatorDirectory().empty()) {
+    if (FlashSupportBuilt()) {
         WatchForFlashContent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)](const wxString& address) {
             if (auto control = self.lock())
                 (*control)->ShowFlash(address);
@@ -122,6 +166,7 @@ void BrowserControl::Navigate(const Text& address, const Text& title)
     if (const std::optional<Text> target = NavigableAddress(address)) {
         chosenNavigation_ = true;
         chosenTitle_ = TextToUtf8(title);
+        chosenTitles_[TextToUtf8(*target)] = chosenTitle_;
         NameForScreenReaders();
         view_->LoadURL(ToWxString(*target));
     }
@@ -158,6 +203,11 @@ Text BrowserControl::PageCaption() const
 void BrowserControl::OnNavigating(wxWebViewEvent& event)
 {
     const wxString address = event.GetURL();
+    // Only the web: no page, nor any frame in one, is let to another scheme, the emulator's own included.
+    if (!IsNetworkAddress(address) && address != "about:blank") {
+        event.Veto();
+        return;
+    }
     // Working offline, the browser shows only what needs no network.
     if (offline_ && IsNetworkAddress(address)) {
         event.Veto();
@@ -168,7 +218,7 @@ void BrowserControl::OnNavigating(wxWebViewEvent& event)
         event.Skip();
         return;
     }
-    if (IsNetworkAddress(address) && IsFlashAddress(address.utf8_string()) && !FlashEmulatorDirectory().empty()) {
+    if (IsFlashAddress(address.utf8_string()) && FlashSupportBuilt()) {
         event.Veto();
         // Not from inside the engine's own decision about this navigation.
         view_->CallAfter([self = std::weak_ptr<BrowserControl*>(self_), address] {
@@ -184,6 +234,18 @@ void BrowserControl::OnTitleChanged(wxWebViewEvent& event)
 {
     event.Skip();
     NameForScreenReaders();
+}
+
+void BrowserControl::OnAddressChanged()
+{
+    const char* uri = webkit_web_view_get_uri(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
+    const auto chosen = uri != nullptr ? chosenTitles_.find(uri) : chosenTitles_.end();
+    if (chosen == chosenTitles_.end() || chosen->second == chosenTitle_)
+        return;
+    chosenTitle_ = chosen->second;
+    NameForScreenReaders();
+    if (chosenPageShown_)
+        chosenPageShown_(TextFromUtf8(chosenTitle_));
 }
 
 void BrowserControl::NameForScreenReaders()

@@ -3,8 +3,11 @@
 #include "common/text.h"
 #include "platform/window_model/window_definition.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -13,8 +16,10 @@ class wxWindow;
 class wxWebViewEvent;
 
 // The embedded HTML browser: a web view with text-only zoom in five levels, an offline mode and a silent mode.
-// The program sends it only to http and https addresses (see NavigableAddress); Flash content, named by a .swf
-// address or sent as application/x-shockwave-flash, is shown through the bundled emulator.
+// It follows only http and https addresses (see NavigableAddress), and about:blank: a page's own navigation, of its
+// window or of a frame, to any other scheme is refused. Flash content, named by a .swf address or sent as
+// application/x-shockwave-flash, is shown through the bundled emulator. Website data (cookies, caches, storage)
+// stays in memory and ends with the program.
 class BrowserControl
 {
 public:
@@ -32,6 +37,10 @@ public:
     // that plays Flash content.
     void Navigate(const Text& address, const Text& title = Text());
 
+    // changed(title) when Back or Forward bring back a page that the program sent the control to, chosen under
+    // another title than the one last shown.
+    void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
+
     int FontSize() const { return fontSize_; }
     void SetFontSize(int level);
     bool Offline() const { return offline_; }
@@ -41,6 +50,9 @@ public:
     Text Url() const;
     Text StatusText() const { return Text(); }
     Text PageCaption() const;
+
+    // The view's address has changed: by Back and Forward too.
+    void OnAddressChanged();
 
 private:
     explicit BrowserControl(wxWebView* view) : view_(view) {}
@@ -60,6 +72,9 @@ private:
     // What the program last sent the control to show, and the control's name when it shows nothing named.
     std::string chosenTitle_;
     std::string designedName_;
+    // The title each address was chosen under, for Back and Forward.
+    std::map<std::string, std::string> chosenTitles_;
+    std::function<void(const Text&)> chosenPageShown_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;

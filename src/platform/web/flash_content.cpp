@@ -19,7 +19,20 @@
 
 namespace {
 
-constexpr std::string_view AssetPrefix = "series-player-asset://ruffle/";
+constexpr std::string_view AssetFolder = "series-player-asset://ruffle/";
+
+// The emulator's files are served under a name that only the program's own emulator page is given, made anew for
+// each run: a page of a web site cannot guess it, so it can neither fetch the files nor be sent to them.
+const std::string& AssetPrefix()
+{
+    static const std::string prefix = [] {
+        gchar* token = g_uuid_string_random();
+        std::string name = std::string(AssetFolder) + token + "/";
+        g_free(token);
+        return name;
+    }();
+    return prefix;
+}
 
 int modulesServed = 0;
 
@@ -43,6 +56,7 @@ const std::string& HandOverAnswer()
     }();
     return answer;
 }
+std::string programForTests;
 
 [[maybe_unused]] bool HasEmulator(const std::filesystem::path& folder)
 {
@@ -82,11 +96,11 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
 {
     const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
     const std::string folder = FlashEmulatorDirectory();
-    if (folder.empty() || !uri.starts_with(AssetPrefix)) {
+    if (folder.empty() || !uri.starts_with(AssetPrefix())) {
         FailRequest(request);
         return;
     }
-    std::string_view name = uri.substr(AssetPrefix.size());
+    std::string_view name = uri.substr(AssetPrefix().size());
     name = name.substr(0, name.find_first_of("?#"));
     gchar* contents = nullptr;
     gsize length = 0;
@@ -247,17 +261,37 @@ std::string FlashEmulatorDirectory()
     // at the same place under the build folder, a level or two above the program and the tests.
     static const std::string folder = [] {
 #ifdef SERIES_PLAYER_FLASH_EMULATOR_FOLDER
-        const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().utf8_string());
+        const std::filesystem::path program(
+            !programForTests.empty() ? programForTests : wxStandardPaths::Get().GetExecutablePath().utf8_string());
         std::filesystem::path above = program.parent_path();
         for (int level = 0; level < 3 && above.has_relative_path(); ++level) {
             above = above.parent_path();
             if (HasEmulator(above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER))
                 return (above / SERIES_PLAYER_FLASH_EMULATOR_FOLDER).string();
         }
+        // An installation that lost the emulator: its pages say so to the user, and this says where it was missed.
+        std::fprintf(stderr,
+                     "series-player: the Flash emulator is missing (no ruffle.js in %s); Flash movies cannot be "
+                     "played.\n",
+                     (program.parent_path().parent_path() / SERIES_PLAYER_FLASH_EMULATOR_FOLDER).c_str());
 #endif
         return std::string();
     }();
     return folder;
+}
+
+bool FlashSupportBuilt()
+{
+#ifdef SERIES_PLAYER_FLASH_EMULATOR_FOLDER
+    return true;
+#else
+    return false;
+#endif
+}
+
+void LocateProgramForTests(std::string path)
+{
+    programForTests = std::move(path);
 }
 
 int FlashModulesServed()
@@ -276,7 +310,7 @@ void PrepareWebContext(wxWebView* view)
     // (the emulator's among them) fail.
     const gchar* const languages[] = {"zh-CN", "en-US", nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
-    if (FlashEmulatorDirectory().empty())
+    if (!FlashSupportBuilt())
         return;
     webkit_web_context_register_uri_scheme(context, FlashAssetScheme, ServeAsset, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
@@ -293,6 +327,8 @@ wxString FlashPage(const std::string& title)
     constexpr std::string_view Unanswered = "const HandOverAnswer = \"\";";
     if (const std::size_t at = page.find(Unanswered); at != std::string::npos)
         page.replace(at, Unanswered.size(), "const HandOverAnswer = " + JavaScriptString(HandOverAnswer()) + ";");
+    for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
+        page.replace(at, AssetFolder.size(), AssetPrefix());
     return wxString::FromUTF8(page);
 }
 

@@ -9,18 +9,26 @@ class wxWebView;
 
 // Flash content in the browser controls. No current browser engine plays .swf files, so a control shows them
 // through a Flash-content emulator that runs in WebAssembly and is bundled with the program. The emulator's
-// files are served to the page from the "series-player-asset:" scheme; the page itself takes the .swf address
-// as its own, so that the emulator fetches the movie from the movie's own origin.
+// files are served from the "series-player-asset:" scheme under a name made for the run, to the program's own
+// emulator page alone; the page itself takes the .swf address as its own, so that the emulator fetches the movie
+// from the movie's own origin.
 
 inline constexpr const char* FlashAssetScheme = "series-player-asset";
 
 // The folder holding the emulator's files; empty when it is not there, as in a build without Flash support.
 std::string FlashEmulatorDirectory();
 
+// Whether the program was built to show Flash content through the emulator, found or not.
+bool FlashSupportBuilt();
+
+// For tests, before anything looks for the emulator: the program's file is taken to be at path, and the emulator
+// is looked for beside it as it would be for the program installed there.
+void LocateProgramForTests(std::string path);
+
 // How many times a page was served one of the emulator's WebAssembly modules since the program started.
 int FlashModulesServed();
 
-// Sets up the view's web context once: page languages, and the emulator's files served to every page.
+// Sets up the view's web context once: page languages, and the emulator's files served to the emulator page.
 void PrepareWebContext(wxWebView* view);
 
 // The page that plays the movie at its own address: load it with the .swf address as its base address. title

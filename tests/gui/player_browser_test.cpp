@@ -1,0 +1,223 @@
+// What the browsers promise a user and refuse a hostile page: only http and https, the emulator's files for the
+// program's own page alone, Back and Forward through the episodes played, and a word when the emulator is missing.
+
+#include "common/code_page.h"
+#include "e2e/raw_http_server.h"
+#include "gui/program_actions.h"
+#include "gui/program_process.h"
+#include "platform/ui/window_layer_native.h"
+#include "platform/web/flash_content.h"
+#include "playback/mobile_video.h"
+#include "sample_site.h"
+#include "shell/windows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/webview.h>
+
+namespace {
+
+wxWebView* ViewOf(const ControlRef& browser)
+{
+    return static_cast<wxWebView*>(NativeControl(browser));
+}
+
+// What the page shown says of itself: its address, a space and its title.
+std::string PageOf(const ControlRef& browser)
+{
+    wxString result;
+    if (!ViewOf(browser)->RunScript("location.href + ' ' + document.title", &result))
+        return "no answer";
+    return result.utf8_string();
+}
+
+bool WaitForState(const std::string& address, const std::string& state, std::string& seen)
+{
+    return WaitUntil(
+        [&] {
+            seen = FlashState();
+            return seen.rfind(address + " " + state + (state.find('|') == std::string::npos ? "|" : ""), 0) == 0 &&
+                   PlayerUrl() == address;
+        },
+        std::chrono::seconds(60));
+}
+
+std::string MoviePath(int episode)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/player.php/sid/xiyoue%03d/v.swf", episode);
+    return path;
+}
+
+long Occurrences(const std::vector<std::string>& log, const std::string& target)
+{
+    return std::count(log.begin(), log.end(), target);
+}
+
+std::string Html(const std::string& title, const std::string& script)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><p>" + title +
+           "</p><script>" + script + "</script></body></html>";
+}
+
+// Pages of a site that try to reach the program's private scheme.
+RawHttpServer HostileSite()
+{
+    return RawHttpServer([](int socket, const std::string& request) {
+        std::string body;
+        if (request.find(" /leave ") != std::string::npos) {
+            body =
+                Html("leave", "setTimeout(() => { location.href = 'series-player-asset://ruffle/ruffle.js'; }, 50);");
+        } else if (request.find(" /fetch ") != std::string::npos) {
+            body = Html("fetch", "fetch('series-player-asset://ruffle/ruffle.js')"
+                                 ".then(r => r.text()).then(t => { document.title = 'read ' + t.length; },"
+                                 " () => { document.title = 'refused'; });");
+        } else {
+            RawHttpServer::SendAll(socket, RawHttpServer::Response(404, ""));
+            return;
+        }
+        RawHttpServer::SendAll(socket,
+                               RawHttpServer::Response(200, body, "Content-Type: text/html; charset=utf-8\r\n"));
+    });
+}
+
+class PlayerBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_DISPLAY(); }
+};
+
+// A page that sends its window to the private scheme stays where it is, in either browser; a page's fetch of
+// the emulator's files fails.
+TEST_F(PlayerBrowserTest, PagesCannotReachTheEmulatorsPrivateScheme)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        RawHttpServer site = HostileSite();
+        struct Case
+        {
+            const ControlRef* browser;
+            std::string path;
+            std::string page; // the title the page has in the end
+        };
+        const std::vector<Case> cases = {
+            {&PlayerBrowser, "/leave", "leave"},
+            {&PlayerBrowser, "/fetch", "refused"},
+            {&MobileBrowser, "/leave", "leave"},
+            {&MobileBrowser, "/fetch", "refused"},
+        };
+        for (const Case& c : cases) {
+            const std::string address = site.Address(c.path);
+            auto check = [&] {
+                BrowserNavigate(*c.browser, Text(address));
+                EXPECT_TRUE(WaitUntil([&] { return PageOf(*c.browser).rfind(address + " ", 0) == 0; }))
+                    << PageOf(*c.browser);
+                // Time for the page's script to have done what it could.
+                Pump(std::chrono::milliseconds(1500));
+                EXPECT_EQ(PageOf(*c.browser), address + " " + c.page) << c.path;
+                EXPECT_EQ(TextToUtf8(GetTextProperty(*c.browser, Property::Url)), address) << c.path;
+            };
+            if (c.browser == &MobileBrowser) {
+                wxTheApp->CallAfter([&] {
+                    check();
+                    NativeWindow(MobileVideoWindow)->Close();
+                });
+                OpenMobileVideoWindow();
+            } else {
+                check();
+            }
+        }
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// Back and Forward play the episodes played before, the first one included, and the caption names the one shown.
+TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
+{
+    const ProgramOutcome outcome = RunProgram([] {
+        SampleSite site;
+        ASSERT_TRUE(site.Start());
+        const std::string origin = "http://" + site.Host();
+        for (int episode = 1; episode <= 3; ++episode) {
+            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
+                                                    origin + MoviePath(episode)));
+        }
+        std::string seen;
+        for (int episode = 1; episode <= 3; ++episode) {
+            DoubleClickEntry(episode - 1);
+            ASSERT_TRUE(WaitForState(origin + MoviePath(episode), "playing", seen)) << seen;
+        }
+        EXPECT_EQ(Caption(), "西游记 第3集");
+
+        PlayerView()->GoBack();
+        EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
+        EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第2集"; })) << Caption();
+        PlayerView()->GoBack();
+        EXPECT_TRUE(WaitForState(origin + MoviePath(1), "playing", seen)) << seen;
+        EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第1集"; })) << Caption();
+        EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(1)), 2);
+        PlayerView()->GoForward();
+        EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
+        EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第2集"; })) << Caption();
+        EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(2)), 3);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// An installation that lost the emulator's folder says so in the player, and once on stderr.
+TEST_F(PlayerBrowserTest, AMissingEmulatorIsToldInThePlayerAndOnStderr)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("series-player-test-" + std::to_string(getpid()) + "-no-emulator");
+    std::filesystem::create_directories(folder / "bin");
+    const std::filesystem::path errors = folder / "stderr.txt";
+    ProgramRun run;
+    run.before = [folder, errors] {
+        // An installation without share/series-player/ruffle beside its bin folder.
+        LocateProgramForTests((folder / "bin" / "series-player").string());
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    };
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            SampleSite site;
+            ASSERT_TRUE(site.Start());
+            const std::string address = "http://" + site.Host() + MoviePath(1);
+            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第2集| |播放地址| |http://" + site.Host() + MoviePath(2)));
+            std::string seen;
+            DoubleClickEntry(0);
+            EXPECT_TRUE(WaitForState(address, "failed|播放器组件没有加载，无法播放 Flash 影片。", seen)) << seen;
+            DoubleClickEntry(1);
+            EXPECT_TRUE(WaitForState("http://" + site.Host() + MoviePath(2),
+                                     "failed|播放器组件没有加载，无法播放 Flash 影片。", seen))
+                << seen;
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+    std::ifstream file(errors);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string said = text.str();
+    std::size_t times = 0;
+    for (std::size_t at = said.find("Flash emulator"); at != std::string::npos;
+         at = said.find("Flash emulator", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << said;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
