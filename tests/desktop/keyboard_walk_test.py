@@ -277,6 +277,10 @@ def main():
         return 2
     environment = dict(os.environ)
     environment.pop("NO_AT_BRIDGE", None)
+    # The accessibility bridge, which the walk needs and the other GUI tests leave off, keeps what it registered until
+    # the process ends, allocated through GLib, where the leak checker's stacks stop: the other tests check for leaks.
+    if "ASAN_OPTIONS" in environment:
+        environment["ASAN_OPTIONS"] += ":detect_leaks=0"
     environment["LANG"] = environment.get("LANG") or "C.UTF-8"
     program = subprocess.Popen([sys.argv[1]], env=environment, stdin=subprocess.PIPE)
     reader = Reader(program.pid)
