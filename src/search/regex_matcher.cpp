@@ -35,6 +35,25 @@ int ReadInt(const ObjectRef& object, std::string_view member)
     return static_cast<int>(*number);
 }
 
+// The bytes of the GB18030 character that starts at the offset, and the UTF-16 units that it takes: one byte below
+// 0x80, four when a digit follows the lead byte (two units from lead 0x90 on, beyond the basic plane), else two.
+struct CharacterSize
+{
+    std::size_t bytes;
+    int units;
+};
+
+CharacterSize CharacterAt(std::string_view subject, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(subject[at]);
+    if (lead < 0x80 || at + 1 >= subject.size())
+        return {1, 1};
+    const auto second = static_cast<unsigned char>(subject[at + 1]);
+    if (second >= 0x30 && second <= 0x39 && at + 3 < subject.size())
+        return {4, lead >= 0x90 ? 2 : 1};
+    return {2, 1};
+}
+
 // Compares one character at a time so that the trail byte of a two-byte character is never case-folded.
 bool MatchesAt(std::string_view subject, std::size_t at, std::string_view text, bool ignoreCase)
 {
@@ -143,19 +162,25 @@ int RegexMatcher::GetSubMatchCount() const
     return ReadInt(ReadObject(MatchObject(1), "SubMatches"), "Count");
 }
 
-// FirstIndex counts UTF-16 units while Subject counts bytes, and a byte offset is never smaller than the
-// unit offset, so the search starts one before it and takes the first occurrence from there.
 int RegexMatcher::FindInSubject(const Text& text, const ObjectRef& matchObject) const
 {
-    std::size_t start = static_cast<std::size_t>(std::max(ReadInt(matchObject, "FirstIndex") - 1, 0));
-    std::string_view subject = Subject.View();
+    // FirstIndex counts UTF-16 units while Subject counts bytes: the search starts at the character one before the
+    // match's first unit and takes the first occurrence from there, a character at a time.
+    const std::string_view subject = Subject.View();
+    const int startUnit = std::max(ReadInt(matchObject, "FirstIndex") - 1, 0);
+    std::size_t start = 0;
+    for (int unit = 0; unit < startUnit && start < subject.size();) {
+        const CharacterSize character = CharacterAt(subject, start);
+        start += character.bytes;
+        unit += character.units;
+    }
     if (start >= subject.size())
         return -2;
     if (text.Empty())
         return 0;
     std::optional<Variant> ignoreCase = Read(Expression, "IgnoreCase");
     bool fold = ignoreCase && ignoreCase->AsBool().value_or(false);
-    for (std::size_t at = start; at < subject.size(); at += static_cast<unsigned char>(subject[at]) >= 0x80 ? 2 : 1) {
+    for (std::size_t at = start; at < subject.size(); at += CharacterAt(subject, at).bytes) {
         if (MatchesAt(subject, at, text.View(), fold))
             return static_cast<int>(at);
     }

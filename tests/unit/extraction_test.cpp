@@ -121,16 +121,26 @@ TEST(RegexMatcher, ReadsMatchesAndGroupsWithTheirBytePositions)
         const char* text;
         int position;
     };
-    // "<a>(.*?)</a>" over each subject, letters ignoring case. A group's position is searched from one
+    // "<a>(.*?)</a>" over each subject, letters ignoring case. A group's position is searched from the character one
     // before its match's FirstIndex; an empty text counts as found at 0 while that start is inside the subject.
     const Case cases[] = {
-        {"ab<a>x</a>", 1, 0, "<a>x</a>", 2}, {"ab<a>x</a>", 1, 1, "x", 5},
-        {"ab<a>x</a>", 0, 0, "", 0},         {"ab<a>x</a>", -1, 0, "", 0},
-        {"ab<a>x</a>", 2, 0, "", 0},         {"ab<a>x</a>", 1, 2, "", 0},
-        {"ab<a>x</a>", 1, -1, "", 0},        {"ab<a>x</a>", 2, 1, "", 0},
+        {"ab<a>x</a>", 1, 0, "<a>x</a>", 2},
+        {"ab<a>x</a>", 1, 1, "x", 5},
+        {"ab<a>x</a>", 0, 0, "", 0},
+        {"ab<a>x</a>", -1, 0, "", 0},
+        {"ab<a>x</a>", 2, 0, "", 0},
+        {"ab<a>x</a>", 1, 2, "", 0},
+        {"ab<a>x</a>", 1, -1, "", 0},
+        {"ab<a>x</a>", 2, 1, "", 0},
         {"天<a>x</a>", 1, 0, "<a>x</a>", 2}, // FirstIndex 1 counts units; the position counts bytes
-        {"天<a>x</a>", 1, 1, "x", 5},        {"天龙<a>八</a>", 1, 1, "八", 7},
+        {"天<a>x</a>", 1, 1, "x", 5},
+        {"天龙<a>八</a>", 1, 1, "八", 7},
         {"x<a>x</a>", 1, 1, "x", 0}, // the first occurrence from one before the match
+        // Two two-byte characters before the match: its start in bytes is past the unit count by two.
+        {"天天<a>x</a>", 1, 0, "<a>x</a>", 4},
+        {"a天天<a>x</a>", 1, 0, "<a>x</a>", 5},
+        {"天龙<a>八</a>", 1, 0, "<a>八</a>", 4},
+        {"天天<a>x</a>", 1, 1, "x", 7},
     };
     for (const Case& c : cases) {
         RegexMatcher matcher;

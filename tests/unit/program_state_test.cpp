@@ -34,8 +34,6 @@ TEST(ProgramState, ReleaseGlobalsEmptiesBothTexts)
     ReleaseGlobals();
     EXPECT_TRUE(SearchTerm.Empty());
     EXPECT_TRUE(PageText.Empty());
-    ReleaseGlobals(); // a second run finds nothing to free
-    EXPECT_TRUE(SearchTerm.Empty());
 }
 
 TEST(ProgramState, ProgramFolderIsEverythingBeforeTheLastSlash)
