@@ -114,6 +114,7 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
 {
     const ProgramOutcome outcome = RunProgram([] {
         std::atomic<bool> release{false};
+        std::atomic<int> port{0};
         const std::string movie = *PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", false);
         RawHttpServer server([&](int socket, const std::string& request) {
             if (request.find(" /play?episode=1 ") != std::string::npos) {
@@ -129,6 +130,11 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
                 RawHttpServer::SendAll(socket,
                                        RawHttpServer::Response(200, std::string(4096, 'x'),
                                                                "Content-Type: application/x-shockwave-flash\r\n"));
+            } else if (request.find(" /elsewhere/v.swf ") != std::string::npos) {
+                // To the same server under another name: another site, which gives the player no permission.
+                RawHttpServer::SendAll(
+                    socket, RawHttpServer::Response(
+                                302, "", "Location: http://localhost:" + std::to_string(port) + "/play?episode=1\r\n"));
             } else if (request.find(" /slow/v.swf ") != std::string::npos) {
                 RawHttpServer::SendAll(socket, "HTTP/1.0 200 OK\r\nContent-Type: application/x-shockwave-flash\r\n"
                                                "Content-Length: 100000\r\n\r\nFWS\x0a");
@@ -138,6 +144,7 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
                 RawHttpServer::SendAll(socket, RawHttpServer::Response(404, ""));
             }
         });
+        port = server.Port();
 
         struct Case
         {
@@ -149,6 +156,7 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
             {server.Address("/missing/v.swf"), "failed|视频服务器没有给出这一集（HTTP 404），无法播放。"},
             {server.Address("/page/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
             {server.Address("/bytes/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
+            {server.Address("/elsewhere/v.swf"), "failed|视频服务器把这一集转到了别的网站，无法播放。"},
             {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed/v.swf",
              "failed|无法连接到视频服务器，这一集暂时不能播放。"},
         };
