@@ -3,15 +3,18 @@
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
 #include "gui/sound_server.h"
+#include "hostile/hostile_server.h"
 #include "pages.h"
 #include "platform/ui/window_layer_native.h"
 #include "platform/web/flash_content.h"
 #include "sample_site.h"
 #include "shell/windows.h"
+#include "swf_movie.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -225,6 +228,91 @@ TEST_F(FlashPlaybackTest, SoundPlaysFromTheStartWithoutAClick)
             run);
         EXPECT_EQ(outcome.exitCode, 0) << (c.silentMovies ? "silent movie" : "movie with sound");
     }
+}
+
+// A movie of a few frames that shows nothing but its background colour (0xRRGGBB).
+std::string ColouredMovie(unsigned rgb)
+{
+    std::string tags;
+    std::string colour;
+    colour += static_cast<char>((rgb >> 16) & 0xFF);
+    colour += static_cast<char>((rgb >> 8) & 0xFF);
+    colour += static_cast<char>(rgb & 0xFF);
+    PutTag(tags, SetBackgroundColorTag, colour);
+    for (int frame = 0; frame < 24; ++frame)
+        PutTag(tags, ShowFrameTag, "");
+    PutTag(tags, EndTag, "");
+    return SwfFile(10, PlayerMovieWidth * TwipsPerPixel, PlayerMovieHeight * TwipsPerPixel, PlayerMovieFrameRate, 24,
+                   tags);
+}
+
+// Episodes chosen one after another faster than their movies start: of each run of choices, the user sees none but
+// the last, whatever the pace.
+TEST_F(FlashPlaybackTest, OfQuickChoicesOnlyTheLastStarts)
+{
+    ProgramRun run;
+    run.limit = std::chrono::seconds(300); // three fresh emulators under a sanitizer
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            const auto ColourOf = [](int entry) { return (0x40u + 4u * static_cast<unsigned>(entry)) << 16 | 0x2010u; };
+            HostileServer server;
+            const std::vector<int> pauses = {60, 130, 250}; // milliseconds between the choices of a run
+            constexpr int Choices = 12;
+            const int entries = static_cast<int>(pauses.size()) * (Choices + 1);
+            for (int entry = 0; entry < entries; ++entry) {
+                // No name that says what it is: the browser learns it is a movie from the answer's type.
+                server.Route("/movie/" + std::to_string(entry), [&server, movie = ColouredMovie(ColourOf(entry))](
+                                                                    int socket, const std::string&) {
+                    server.SendAll(
+                        socket, HostileServer::Response(200, movie, "Content-Type: application/x-shockwave-flash\r\n"));
+                });
+            }
+            for (int entry = 0; entry < entries; ++entry) {
+                ListBoxAppend(PlaylistBox, TextFromUtf8("第" + std::to_string(entry + 1) + "集| |播放地址| |" +
+                                                        server.Address("/movie/" + std::to_string(entry))));
+            }
+            int entry = 0;
+            for (const int pause : pauses) {
+                // A run starts from a movie that plays.
+                const int settled = entry++;
+                DoubleClickEntry(settled);
+                std::string seen;
+                ASSERT_TRUE(WaitForState(server.Address("/movie/" + std::to_string(settled)), "playing", seen)) << seen;
+
+                // Each colour seen, with the number of choices of the run made before it was first seen.
+                std::map<unsigned, int> firstSeen;
+                int made = 0;
+                const auto Watch = [&](std::chrono::milliseconds duration) {
+                    WaitUntil(
+                        [&] {
+                            firstSeen.emplace(PlayerCentreColour(), made);
+                            return false;
+                        },
+                        duration);
+                };
+                const int first = entry;
+                for (int choice = 0; choice < Choices; ++choice) {
+                    DoubleClickEntry(entry++);
+                    ++made;
+                    Watch(std::chrono::milliseconds(pause));
+                }
+                const int last = entry - 1;
+                EXPECT_TRUE(WaitForState(server.Address("/movie/" + std::to_string(last)), "playing", seen)) << seen;
+                Watch(std::chrono::milliseconds(500));
+                EXPECT_TRUE(firstSeen.contains(ColourOf(last))) << "every " << pause << " ms";
+                // A movie may show before the next choice reaches its page, and the screen may lag its page by a choice
+                // or two: a movie first seen later than that started after it had been given up.
+                for (int superseded = first; superseded < last; ++superseded) {
+                    const auto shown = firstSeen.find(ColourOf(superseded));
+                    const int chosen = superseded - first + 1;
+                    EXPECT_TRUE(shown == firstSeen.end() || shown->second <= chosen + 3)
+                        << "choice " << chosen << " of " << Choices << " (every " << pause
+                        << " ms) first seen after choice " << shown->second;
+                }
+            }
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 // Last: Xlib's macros (None, Status...) would clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
 std::string Caption()
@@ -42,6 +43,19 @@ std::string FlashState()
                                  &result))
         return "no answer";
     return result.utf8_string();
+}
+
+unsigned PlayerCentreColour()
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const wxRect area = PlayerView()->GetScreenRect();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x + area.width / 2, area.y + area.height / 2, 1,
+                              1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<unsigned>(pixel & 0xFFFFFF);
 }
 
 void DoubleClickEntry(int index)

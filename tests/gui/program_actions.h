@@ -19,6 +19,9 @@ wxWebView* PlayerView();
 // the browser's: the browser names an address it was just asked for while the page before it is still shown.
 std::string FlashState();
 
+// The colour that the X server shows at the centre of PlayerBrowser, as 0xRRGGBB: what the user sees there.
+unsigned PlayerCentreColour();
+
 // Selects the entry and reports a double-click on it as the list does: the real binding runs PlayEpisode.
 void DoubleClickEntry(int index);
 
