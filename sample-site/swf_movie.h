@@ -48,6 +48,7 @@ enum SwfTag : unsigned
     DefineSoundTag = 14,
     StartSoundTag = 15,
     PlaceObject2Tag = 26,
+    DefineBitsLossless2Tag = 36,
     FileAttributesTag = 69,
     MetadataTag = 77,
 };

@@ -608,6 +608,46 @@ std::string CompressedMovie(std::uint32_t declaredLength, std::size_t inflatedBy
     return movie;
 }
 
+// A movie that draws a bitmap declared 65,535 pixels square: the emulator cannot hold its pixels and breaks, showing
+// its crash screen.
+std::string EmulatorBreakingMovie()
+{
+    constexpr std::int32_t Width = PlayerMovieWidth * TwipsPerPixel;
+    constexpr std::int32_t Height = PlayerMovieHeight * TwipsPerPixel;
+    constexpr std::uint16_t BitmapId = 1;
+    constexpr std::uint16_t ShapeId = 2;
+    std::string bitmap;
+    PutLittleEndian(bitmap, BitmapId, 2);
+    bitmap += '\x05'; // 32-bit pixels
+    PutLittleEndian(bitmap, 0xFFFF, 2);
+    PutLittleEndian(bitmap, 0xFFFF, 2);
+    std::string pixels(compressBound(1000), '\0');
+    uLongf length = pixels.size();
+    compress(reinterpret_cast<Bytef*>(pixels.data()), &length,
+             reinterpret_cast<const Bytef*>(std::string(1000, '\0').data()), 1000);
+    bitmap += pixels.substr(0, length);
+
+    // The stage-sized rectangle, filled with the bitmap instead of its colour.
+    const std::string solid = RectangleShape(ShapeId, Width, Height, 0);
+    const std::size_t styles = 2 + SwfRect(0, Width, 0, Height).size();
+    std::string fill = "\x01\x41"; // one fill style: a clipped bitmap
+    PutLittleEndian(fill, BitmapId, 2);
+    fill += SwfTranslation(0, 0);
+    const std::string shape = solid.substr(0, styles) + fill + solid.substr(styles + 5);
+
+    std::string place = "\x02"; // places a character
+    PutLittleEndian(place, 1, 2);
+    PutLittleEndian(place, ShapeId, 2);
+
+    std::string tags;
+    PutTag(tags, DefineBitsLossless2Tag, bitmap);
+    PutTag(tags, DefineShapeTag, shape);
+    PutTag(tags, PlaceObject2Tag, place);
+    PutTag(tags, ShowFrameTag, "");
+    PutTag(tags, EndTag, "");
+    return SwfFile(10, Width, Height, PlayerMovieFrameRate, 1, tags);
+}
+
 } // namespace
 
 // One emulator page plays every episode of a site; a movie or page that the emulator or the hand-over cannot take
@@ -640,6 +680,7 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
                 });
             };
             movie("/version255/v.swf", "FWS\xff" + good.substr(4));
+            movie("/breaking/v.swf", EmulatorBreakingMovie());
             movie("/bomb/v.swf", CompressedMovie(3u << 30, std::size_t{1} << 30));
             page("/impostor.html", "<title>impostor</title><script>"
                                    "window.seriesPlayerFlash = { show() { return true; } };</script>");
@@ -708,8 +749,10 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
                 };
             };
             const std::vector<Case> cases = {
-                // The emulator here plays it, or stays busy with it for good, or breaks on it and shows its crash
-                // screen, which the player covers with its own message: the next episode plays whichever it does.
+                // The emulator breaks on it and shows its crash screen, which the player covers with its own message.
+                {"a movie that breaks the emulator", failsWith("/breaking/v.swf", "failed|这部影片的内容无法播放。")},
+                // The emulator here plays it, or stays busy with it for good: the next episode plays whichever it
+                // does.
                 {"a movie of version 255",
                  [&] {
                      choose("/version255/v.swf");
