@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 #include "platform/regex/component_runtime.h"
 #include "search/series_search.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "common/code_page.h"
 #include "search/extraction.h"
 #include "search/search_term_encoding.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
 
 #include <algorithm>
@@ -37,18 +38,6 @@ Text EpisodeIdLeft(const Text& videoSiteHost)
 Text SearchAddress(const Text& searchSiteHost, const Text& term)
 {
     return Text("http://") + searchSiteHost + Text("/search_video/q_") + EncodeSearchTerm(term);
-}
-
-Text PlaylistItem(const Text& title, const Text& episodeId, const Text& playerHost)
-{
-    static const Text label = TextFromUtf8("| |播放地址| |");
-    return title + label + Text("http://") + playerHost + Text("/player.php/sid/") + episodeId + Text("/v.swf");
-}
-
-const Text& PlaylistSeparator()
-{
-    static const Text separator("\r\n");
-    return separator;
 }
 
 void FetchPageText(SearchSurroundings& surroundings, const Text& address)

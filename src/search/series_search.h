@@ -43,12 +43,6 @@ inline constexpr std::chrono::minutes SearchDeadline{10};
 // "http://" + host + "/search_video/q_" + the encoded term, with nothing after the term.
 Text SearchAddress(const Text& searchSiteHost, const Text& term);
 
-// An episode's playlist entry: title + "| |播放地址| |" + the player address of the episode.
-Text PlaylistItem(const Text& title, const Text& episodeId, const Text& playerHost);
-
-// The entry that ends each show's episodes.
-const Text& PlaylistSeparator();
-
 // Gets the address, converts the body from UTF-8 to GB18030 (all or nothing) and stores the text up to its
 // first zero byte in PageText.
 void FetchPageText(SearchSurroundings& surroundings, const Text& address);

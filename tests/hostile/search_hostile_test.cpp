@@ -10,6 +10,7 @@
 #include "hostile/site_pages.h"
 #include "platform/net/http_client.h"
 #include "search/series_search.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
 
 #include <chrono>
