@@ -22,7 +22,7 @@ struct Fixture
     {
         InitializeComponentRuntime();
         ListSurroundings surroundings;
-        SearchForSeries(series.sites, surroundings);
+        FillPlaylistFromSearch(series.sites, surroundings);
         if (!SeriesSite::FoundTheWholeSeries(surroundings))
             std::abort();
         addresses = surroundings.addresses;
@@ -42,7 +42,7 @@ void BM_WholeSearch(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         ListSurroundings surroundings;
-        SearchForSeries(f.series.sites, surroundings);
+        FillPlaylistFromSearch(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
     state.counters["gets"] = static_cast<double>(f.addresses.size());
@@ -80,7 +80,7 @@ void BM_SearchOverStoredPages(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         StoredPages surroundings(f.bodies);
-        SearchForSeries(f.series.sites, surroundings);
+        FillPlaylistFromSearch(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
 }

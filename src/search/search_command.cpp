@@ -52,7 +52,7 @@ void SearchSeries()
     if (!ShowInputBox(TextFromUtf8("搜索"), TextFromUtf8("输入您想看的电视剧的名字"), SearchTerm))
         return;
     PlaylistSurroundings surroundings;
-    SearchForSeries(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
+    FillPlaylistFromSearch(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
     // The user goes on in the list; one who left the search with Esc stays where the key was pressed.
     if (!surroundings.Cancelled())
         FocusControl(PlaylistBox);

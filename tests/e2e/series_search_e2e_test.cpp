@@ -71,7 +71,7 @@ TEST(SeriesSearchOnSampleSite, MakesOneSearchAndTwoGetsPerShowInOrder)
         SearchTerm = TextFromUtf8(c.term);
         ListSurroundings surroundings;
         surroundings.entries = {"from an earlier search"};
-        SearchForSeries(sites, surroundings);
+        FillPlaylistFromSearch(sites, surroundings);
 
         const std::vector<std::string> log = site.RequestLog();
         EXPECT_THAT(std::vector(log.begin() + static_cast<std::ptrdiff_t>(logStart), log.end()),

@@ -107,7 +107,7 @@ ChildOutcome SearchInChild(const SiteConfiguration& sites, const std::string& te
         SearchTerm = TextFromUtf8(term);
         ListSurroundings hostile(limits);
         const auto start = std::chrono::steady_clock::now();
-        SearchForSeries(sites, hostile);
+        FillPlaylistFromSearch(sites, hostile);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         out << "seconds " << took.count() << "\n"
             << "peakGrowthKiB " << StatusKiB("VmHWM:") - residentBefore << "\n";
@@ -117,7 +117,7 @@ ChildOutcome SearchInChild(const SiteConfiguration& sites, const std::string& te
 
         SearchTerm = Text("normal");
         ListSurroundings normal(limits);
-        SearchForSeries(sites, normal);
+        FillPlaylistFromSearch(sites, normal);
         Describe(out, "normal.", normal);
         const std::string text = out.str();
         std::string_view rest = text;

@@ -137,7 +137,7 @@ TEST_F(SeriesSearch, TwoShowsWithThreeAndZeroEpisodesGiveEntriesThenTwoSeparator
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
         {Site + "/detail/2", "<p>暂无剧集</p>\n"},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
 
     // 1 + 2n gets, strictly in page order, and the list emptied before the first.
     EXPECT_THAT(site.events, ElementsAre("clear", "get " + searchAddress, "get " + Site + "/show/1",
@@ -193,7 +193,7 @@ TEST_F(SeriesSearch, DetailPageGivesOneEntryPerIdentifierPairedByPosition)
             {Site + "/show/1", ShowPageLinkingTo(Site + "/detail/1")},
             {Site + "/detail/1", c.page},
         });
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         std::vector<std::string> expected = c.entries;
         expected.push_back("\r\n");
         EXPECT_THAT(site.entries, ElementsAreArray(expected)) << c.name;
@@ -210,7 +210,7 @@ TEST_F(SeriesSearch, ShowPageWithoutDetailLinkGivesEmptyDetailAddressAndOnlyASep
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
         {Site + "/detail/2", EpisodeLine("b1", "B1")},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     // The get makes no request for the empty address and yields empty bytes (see the end-to-end test).
     EXPECT_THAT(site.gets, ElementsAre(searchAddress, Site + "/show/1", "", Site + "/show/2", Site + "/detail/2"));
     EXPECT_THAT(site.entries, ElementsAre("\r\n", Entry("B1", "b1"), "\r\n"));
@@ -222,7 +222,7 @@ TEST_F(SeriesSearch, ShowLinksAreTakenFromTheSearchPageUpToItsFirstZeroByte)
         {searchAddress,
          SearchResultPage({Site + "/show/1"}) + std::string(1, '\0') + SearchResultPage({Site + "/show/2"})},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     EXPECT_THAT(site.gets, ElementsAre(searchAddress, Site + "/show/1", ""));
     EXPECT_THAT(site.messages, IsEmpty());
 }
@@ -249,7 +249,7 @@ TEST_F(SeriesSearch, NotFoundMessageFollowsTheEmptiedListExactlyWhenNoShowLinkIs
         if (c.served)
             pages[searchAddress] = c.page;
         FakeSurroundings site(pages);
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_THAT(site.events, ElementsAre("clear", "get " + searchAddress, "not found")) << c.name;
         EXPECT_THAT(site.messages, ElementsAre("对不起，没有找到此电视剧")) << c.name;
         EXPECT_EQ(TextToUtf8(PageText), c.pageText) << c.name;
@@ -265,7 +265,7 @@ TEST_F(SeriesSearch, SearchAddressEndsWithTheEncodedTermEvenWhenItIsEmpty)
     for (const auto& [term, address] : cases) {
         SearchTerm = T(term);
         FakeSurroundings site(std::map<std::string, std::string>{});
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_THAT(site.gets, ElementsAre(address)) << term;
     }
 }
@@ -300,7 +300,7 @@ long Separators(const std::vector<std::string>& entries)
 TEST_F(SeriesSearch, StopsFollowingShowsAtTheShowLimit)
 {
     FakeSurroundings site(SiteWithShows(searchAddress, MaxShowsFollowed + 5, 1));
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     EXPECT_EQ(site.gets.size(), 1u + 2u * MaxShowsFollowed);
     EXPECT_EQ(site.gets.back(), Site + "/detail/" + std::to_string(MaxShowsFollowed));
     EXPECT_EQ(Separators(site.entries), MaxShowsFollowed);
@@ -310,7 +310,7 @@ TEST_F(SeriesSearch, StopsFillingThePlaylistAtTheEntryLimitWithTheShowsSeparator
 {
     const int episodes = MaxPlaylistEntries * 3 / 5;
     FakeSurroundings site(SiteWithShows(searchAddress, 3, episodes));
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     ASSERT_EQ(static_cast<int>(site.entries.size()), MaxPlaylistEntries);
     EXPECT_EQ(site.entries[episodes], "\r\n");
     EXPECT_EQ(site.entries.back(), "\r\n");
@@ -323,7 +323,7 @@ TEST_F(SeriesSearch, EndsWithWhatItHasOnceTheDeadlineHasPassed)
 {
     FakeSurroundings site(SiteWithShows(searchAddress, 20, 2));
     site.timePerGet = std::chrono::minutes(1);
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     // The deadline is told before the first get.
     EXPECT_EQ(site.endsBy, std::chrono::steady_clock::time_point() + SearchDeadline);
     // The search page at minute 1, then two gets a show: the fourth show ends at minute 9, the fifth at minute 11,
@@ -346,7 +346,7 @@ TEST_F(SeriesSearch, ACancelledSearchStopsGettingKeepsWholeShowsAndSaysNothing)
         SCOPED_TRACE(c.cancelDuringGet);
         FakeSurroundings site(SiteWithShows(searchAddress, 3, 2));
         site.cancelDuringGet = c.cancelDuringGet;
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_EQ(static_cast<int>(site.gets.size()), c.cancelDuringGet);
         EXPECT_EQ(site.entries.size(), c.entries);
         EXPECT_THAT(site.messages, IsEmpty());
