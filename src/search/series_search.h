@@ -48,8 +48,8 @@ Text SearchAddress(const Text& searchSiteHost, const Text& term);
 void FetchPageText(SearchSurroundings& surroundings, const Text& address);
 
 // The work of the menu command SearchSeries without its windows: searches for SearchTerm on the given sites and
-// rebuilds the playlist through surroundings from the pages found: 1 + 2n gets for
-// n shows, one after another; one entry per episode identifier and one separator per show. Stops following
-// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed. A search that is
-// cancelled, or whose deadline passes, while it gets a show's pages leaves that show out.
+// rebuilds the playlist through surroundings from the pages found: 1 + 2n gets for n shows, one after another; one
+// entry per episode identifier and one separator per show. Stops following shows at MaxShowsFollowed, at
+// MaxPlaylistEntries entries, and once SearchDeadline has passed. A search that is cancelled, or whose deadline
+// passes, while it gets a show's pages leaves that show out.
 void FillPlaylistFromSearch(const SiteConfiguration& sites, SearchSurroundings& surroundings);

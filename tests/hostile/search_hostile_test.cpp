@@ -7,11 +7,11 @@
 #include "common/site_configuration.h"
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
-#include "hostile/site_pages.h"
 #include "platform/net/http_client.h"
 #include "search/series_search.h"
 #include "shell/playlist_entry.h"
 #include "shell/program_state.h"
+#include "support/site_pages.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,7 @@
 #include "common/code_page.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
+#include "support/site_pages.h"
 
 #include <chrono>
 #include <map>
@@ -34,26 +35,6 @@ SiteConfiguration TestSites()
     sites.videoSiteHost = Text(VideoHost);
     sites.playerHost = Text(PlayerHost);
     return sites;
-}
-
-// Pages as the sites shape them; bodies are UTF-8, as the sites send them.
-std::string SearchResultPage(const std::vector<std::string>& showAddresses)
-{
-    std::string page = "<ul>\n";
-    for (const std::string& address : showAddresses)
-        page += "\t\t\t    <li><a href='" + address + "' site='youku' _log_cate=\"search_result\">show</a></li>\n";
-    return page + "</ul>\n";
-}
-
-std::string ShowPageLinkingTo(const std::string& detailAddress)
-{
-    return "<h1>show</h1>\n<div class=\"extend\"><a href=\"" + detailAddress + "\" target=\"_blank\">详情</a></div>\n";
-}
-
-std::string EpisodeLine(const std::string& id, const std::string& title, const std::string& host = VideoHost)
-{
-    return "\t\t\t<li><a href=\"http://" + host + "/v_show/id_" + id + ".html\" title=\"" + title +
-           "\" charset=\"411-1-1\">" + title + "</a></li>\n";
 }
 
 std::string Entry(const std::string& title, const std::string& id)
@@ -129,9 +110,10 @@ protected:
 
 TEST_F(SeriesSearch, TwoShowsWithThreeAndZeroEpisodesGiveEntriesThenTwoSeparators)
 {
-    const std::string detail1 = EpisodeLine("a1", "第1集") + EpisodeLine("a2", "第2集") + EpisodeLine("a3", "第3集");
+    const std::string detail1 = EpisodeLine(VideoHost, "a1", "第1集") + EpisodeLine(VideoHost, "a2", "第2集") +
+                                EpisodeLine(VideoHost, "a3", "第3集");
     FakeSurroundings site({
-        {searchAddress, SearchResultPage({Site + "/show/1", Site + "/show/2"})},
+        {searchAddress, SearchPageListing({Site + "/show/1", Site + "/show/2"})},
         {Site + "/show/1", ShowPageLinkingTo(Site + "/detail/1")},
         {Site + "/detail/1", detail1},
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
@@ -164,32 +146,32 @@ TEST_F(SeriesSearch, DetailPageGivesOneEntryPerIdentifierPairedByPosition)
 {
     const DetailPageCase cases[] = {
         {"titles and identifiers paired in order",
-         EpisodeLine("a1", "T1") + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + EpisodeLine(VideoHost, "a2", "T2"),
          {Entry("T1", "a1"), Entry("T2", "a2")}},
-        {"a title is taken as it stands", EpisodeLine("x", "A| |B &amp; C"), {Entry("A| |B &amp; C", "x")}},
+        {"a title is taken as it stands", EpisodeLine(VideoHost, "x", "A| |B &amp; C"), {Entry("A| |B &amp; C", "x")}},
         {"fewer titles than identifiers: the last identifiers get empty titles",
-         EpisodeLine("a1", "T1") + "\t\t\t<li><a href=\"http://" + VideoHost + "/v_show/id_a2.html\" title=\"T2\">\n" +
-             EpisodeLine("a3", "T3"),
+         EpisodeLine(VideoHost, "a1", "T1") + "\t\t\t<li><a href=\"http://" + VideoHost +
+             "/v_show/id_a2.html\" title=\"T2\">\n" + EpisodeLine(VideoHost, "a3", "T3"),
          {Entry("T1", "a1"), Entry("T3", "a2"), Entry("", "a3")}},
         {"surplus titles are not used",
-         EpisodeLine("a1", "T1") + ".html\" title=\"T9\" charset=\"\n",
+         EpisodeLine(VideoHost, "a1", "T1") + ".html\" title=\"T9\" charset=\"\n",
          {Entry("T1", "a1")}},
         {"a full stop in the host matches any character",
-         EpisodeLine("a1", "T1", "vXvideo-test") + EpisodeLine("a2", "T2", "v.vidEo.test") +
-             EpisodeLine("a3", "T3", "v.video.tesx"),
+         EpisodeLine("vXvideo-test", "a1", "T1") + EpisodeLine("v.vidEo.test", "a2", "T2") +
+             EpisodeLine("v.video.tesx", "a3", "T3"),
          {Entry("T1", "a1"), Entry("T2", "a2")}},
         {"one invalid UTF-8 byte empties the whole page",
-         EpisodeLine("a1", "T1") + "\xff" + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + "\xff" + EpisodeLine(VideoHost, "a2", "T2"),
          {}},
-        {"a UTF-8 sequence cut off at the end empties the page", EpisodeLine("a1", "T1") + "\xe5\xa4", {}},
+        {"a UTF-8 sequence cut off at the end empties the page", EpisodeLine(VideoHost, "a1", "T1") + "\xe5\xa4", {}},
         {"a zero byte cuts the page",
-         EpisodeLine("a1", "T1") + std::string(1, '\0') + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + std::string(1, '\0') + EpisodeLine(VideoHost, "a2", "T2"),
          {Entry("T1", "a1")}},
         {"no episode markers", "<p>暂无剧集</p>", {}},
     };
     for (const DetailPageCase& c : cases) {
         FakeSurroundings site({
-            {searchAddress, SearchResultPage({Site + "/show/1"})},
+            {searchAddress, SearchPageListing({Site + "/show/1"})},
             {Site + "/show/1", ShowPageLinkingTo(Site + "/detail/1")},
             {Site + "/detail/1", c.page},
         });
@@ -205,10 +187,10 @@ TEST_F(SeriesSearch, DetailPageGivesOneEntryPerIdentifierPairedByPosition)
 TEST_F(SeriesSearch, ShowPageWithoutDetailLinkGivesEmptyDetailAddressAndOnlyASeparator)
 {
     FakeSurroundings site({
-        {searchAddress, SearchResultPage({Site + "/show/1", Site + "/show/2"})},
+        {searchAddress, SearchPageListing({Site + "/show/1", Site + "/show/2"})},
         {Site + "/show/1", "<div class=\"extend\">详情即将发布</div>\n"},
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
-        {Site + "/detail/2", EpisodeLine("b1", "B1")},
+        {Site + "/detail/2", EpisodeLine(VideoHost, "b1", "B1")},
     });
     FillPlaylistFromSearch(TestSites(), site);
     // The get makes no request for the empty address and yields empty bytes (see the end-to-end test).
@@ -220,7 +202,7 @@ TEST_F(SeriesSearch, ShowLinksAreTakenFromTheSearchPageUpToItsFirstZeroByte)
 {
     FakeSurroundings site(std::map<std::string, std::string>{
         {searchAddress,
-         SearchResultPage({Site + "/show/1"}) + std::string(1, '\0') + SearchResultPage({Site + "/show/2"})},
+         SearchPageListing({Site + "/show/1"}) + std::string(1, '\0') + SearchPageListing({Site + "/show/2"})},
     });
     FillPlaylistFromSearch(TestSites(), site);
     EXPECT_THAT(site.gets, ElementsAre(searchAddress, Site + "/show/1", ""));
@@ -240,7 +222,7 @@ TEST_F(SeriesSearch, NotFoundMessageFollowsTheEmptiedListExactlyWhenNoShowLinkIs
     const NotFoundCase cases[] = {
         {"a page without show links", true, "<p>没有找到</p>\n", "<p>没有找到</p>\n"},
         {"a failed get", false, "", ""},
-        {"a page that is not UTF-8", true, SearchResultPage({Site + "/show/1"}) + "\xc3(", ""},
+        {"a page that is not UTF-8", true, SearchPageListing({Site + "/show/1"}) + "\xc3(", ""},
         {"a show link with the wrong indent", true, "\t\t<li><a href='x' site='youku' _log_cate=\"",
          "\t\t<li><a href='x' site='youku' _log_cate=\""},
     };
@@ -281,14 +263,14 @@ std::map<std::string, std::string> SiteWithShows(const std::string& searchAddres
     std::map<std::string, std::string> pages;
     std::string detail;
     for (int e = 1; e <= episodes; ++e)
-        detail += EpisodeLine("e" + std::to_string(e), "第" + std::to_string(e) + "集");
+        detail += EpisodeLine(VideoHost, "e" + std::to_string(e), "第" + std::to_string(e) + "集");
     for (int i = 1; i <= shows; ++i) {
         const std::string number = std::to_string(i);
         showAddresses.push_back(Site + "/show/" + number);
         pages[Site + "/show/" + number] = ShowPageLinkingTo(Site + "/detail/" + number);
         pages[Site + "/detail/" + number] = detail;
     }
-    pages[searchAddress] = SearchResultPage(showAddresses);
+    pages[searchAddress] = SearchPageListing(showAddresses);
     return pages;
 }
 
