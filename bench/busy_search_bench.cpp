@@ -25,7 +25,7 @@ public:
     Bytes Get(const Text& address) override
     {
         addresses.push_back(address);
-        return HttpGet(address, HttpClientLimits{}, *this);
+        return HttpGet(address, HttpClientLimits{}, *this).body;
     }
     bool Cancelled() override { return busy_.LeaveRequested(); }
 

@@ -27,7 +27,7 @@ struct Fixture
             std::abort();
         addresses = surroundings.addresses;
         for (const Text& address : addresses)
-            bodies[address.Str()] = HttpGet(address);
+            bodies[address.Str()] = HttpGet(address).body;
     }
 };
 
@@ -53,7 +53,7 @@ void BM_TheSameGetsAlone(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         for (const Text& address : f.addresses) {
-            Bytes body = HttpGet(address);
+            Bytes body = HttpGet(address).body;
             benchmark::DoNotOptimize(body.data());
         }
     }

@@ -23,7 +23,7 @@ public:
     Bytes Get(const Text& address) override
     {
         DeadlineWait wait(*this, deadline_);
-        return HttpGet(address, HttpClientLimits{}, wait);
+        return HttpGet(address, HttpClientLimits{}, wait).body;
     }
     void SearchEndsBy(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
     void ClearPlaylist() override { ListBoxClear(PlaylistBox); }

@@ -19,7 +19,7 @@ namespace {
 class ListSurroundings : public SearchSurroundings
 {
 public:
-    Bytes Get(const Text& address) override { return HttpGet(address); }
+    Bytes Get(const Text& address) override { return HttpGet(address).body; }
     void ClearPlaylist() override { entries.clear(); }
     void AppendToPlaylist(const Text& entry) override { entries.push_back(TextToUtf8(entry)); }
     void ShowNotFound(const Text& message) override { messages.push_back(TextToUtf8(message)); }
