@@ -37,7 +37,7 @@ WindowState* OpenWindowOf(GdkWindow* window)
     if (window == nullptr)
         return nullptr;
     GdkWindow* topLevel = gdk_window_get_toplevel(window);
-    for (auto& open : openWindows) {
+    for (const auto& open : window_layer::Registry().Windows()) {
         if (!open->destroying && open->frame != nullptr &&
             gtk_widget_get_window(static_cast<GtkWidget*>(open->frame->GetHandle())) == topLevel)
             return open.get();
@@ -153,7 +153,7 @@ BusyWork::~BusyWork()
         return;
     wxTheApp->CallAfter([closes = state_->closesRequested] {
         for (const WindowDefinition* definition : closes) {
-            if (WindowState* window = Find(definition))
+            if (WindowState* window = window_layer::FindOpenWindow(definition))
                 window->frame->Close();
         }
     });
