@@ -31,7 +31,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,6 +43,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
+#include <zlib.h>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <optional>
 #include <utility>
 
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/utils.h>

@@ -2,9 +2,9 @@
 
 #include "platform/ui/window_layer_internal.h"
 
-#include <gtk/gtk.h>
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/webview.h>

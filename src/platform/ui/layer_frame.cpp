@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+
 #include <gtk/gtk.h>
 
 using namespace window_layer;

@@ -4,7 +4,6 @@
 #include "platform/window_model/list_row.h"
 
 #include <gtk/gtk.h>
-
 #include <wx/listbox.h>
 #include <wx/panel.h>
 

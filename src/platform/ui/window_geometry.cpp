@@ -3,7 +3,6 @@
 #include "platform/ui/window_layer_internal.h"
 
 #include <gtk/gtk.h>
-
 #include <wx/frame.h>
 
 namespace window_layer {
