@@ -4,7 +4,6 @@
 #include "platform/net/http_address.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <memory>

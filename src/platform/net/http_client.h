@@ -30,7 +30,7 @@ class HttpWait
 public:
     virtual ~HttpWait() = default;
     // Waits until one of the sockets is ready, filling in their revents as poll(2) does, or until the timeout
-    // has passed. Returning false abandons the get: it ends at once and gives empty bytes.
+    // has passed. Returning false abandons the get: it ends at once and gives empty bytes (HttpEnd::Abandoned).
     virtual bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) = 0;
 };
 
