@@ -25,7 +25,7 @@ public:
     Bytes Get(const Text& address) override
     {
         addresses.push_back(address);
-        return HttpGet(address, HttpClientLimits{}, *this);
+        return HttpGet(address, HttpClientLimits{}, *this).body;
     }
     bool Cancelled() override { return busy_.LeaveRequested(); }
 
@@ -57,7 +57,7 @@ void RunSearches(benchmark::State& state)
     SeriesSite& series = TheSite();
     for (auto _ : state) {
         Surroundings surroundings;
-        SearchForSeries(series.sites, surroundings);
+        FillPlaylistFromSearch(series.sites, surroundings);
         if (!SeriesSite::FoundTheWholeSeries(surroundings))
             state.SkipWithError("the search did not find the whole series");
         benchmark::DoNotOptimize(surroundings.entries.data());

@@ -194,7 +194,7 @@ void RegisterAll()
             std::size_t found = 0;
             for (auto _ : state) {
                 TextArray results;
-                ExtractAll(text, left, right, results);
+                ExtractAll(left, right, text, results);
                 found = static_cast<std::size_t>(results.Count());
                 benchmark::DoNotOptimize(results);
             }

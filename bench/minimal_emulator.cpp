@@ -26,9 +26,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <webkit2/webkit2.h>
 
 #include <httplib.h>
+#include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>

@@ -5,7 +5,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
-#include "search/series_search.h"
+#include "shell/playlist_entry.h"
 #include "shell/windows.h"
 
 #include <algorithm>

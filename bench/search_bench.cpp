@@ -22,12 +22,12 @@ struct Fixture
     {
         InitializeComponentRuntime();
         ListSurroundings surroundings;
-        SearchForSeries(series.sites, surroundings);
+        FillPlaylistFromSearch(series.sites, surroundings);
         if (!SeriesSite::FoundTheWholeSeries(surroundings))
             std::abort();
         addresses = surroundings.addresses;
         for (const Text& address : addresses)
-            bodies[address.Str()] = HttpGet(address);
+            bodies[address.Str()] = HttpGet(address).body;
     }
 };
 
@@ -42,7 +42,7 @@ void BM_WholeSearch(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         ListSurroundings surroundings;
-        SearchForSeries(f.series.sites, surroundings);
+        FillPlaylistFromSearch(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
     state.counters["gets"] = static_cast<double>(f.addresses.size());
@@ -53,7 +53,7 @@ void BM_TheSameGetsAlone(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         for (const Text& address : f.addresses) {
-            Bytes body = HttpGet(address);
+            Bytes body = HttpGet(address).body;
             benchmark::DoNotOptimize(body.data());
         }
     }
@@ -80,7 +80,7 @@ void BM_SearchOverStoredPages(benchmark::State& state)
     Fixture& f = TheFixture();
     for (auto _ : state) {
         StoredPages surroundings(f.bodies);
-        SearchForSeries(f.series.sites, surroundings);
+        FillPlaylistFromSearch(f.series.sites, surroundings);
         benchmark::DoNotOptimize(surroundings.entries.data());
     }
 }

@@ -30,7 +30,7 @@ public:
     Bytes Get(const Text& address) override
     {
         addresses.push_back(address);
-        return HttpGet(address);
+        return HttpGet(address).body;
     }
     void ClearPlaylist() override { entries.clear(); }
     void AppendToPlaylist(const Text& entry) override { entries.push_back(entry); }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TextArray results;
     results.Append(Text("kept"));
-    ExtractAll(subject, left, right, results);
+    ExtractAll(left, right, subject, results);
     FUZZ_CHECK(results.Count() >= 1 && results.Item(1) == Text("kept"));
 
     // ExtractFirst is the first of what ExtractAll finds.

@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 #include "platform/regex/component_runtime.h"
 #include "search/series_search.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
 
 #include <string>
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const SiteConfiguration sites = FuzzSites();
     static const Text label = TextFromUtf8("| |播放地址| |");
     FuzzedSurroundings surroundings(std::move(pieces));
-    SearchForSeries(sites, surroundings);
+    FillPlaylistFromSearch(sites, surroundings);
 
     FUZZ_CHECK(surroundings.clears == 1);
     // One separator per show, after its episodes; the not-found message only when no show was found.

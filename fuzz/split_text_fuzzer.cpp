@@ -3,7 +3,7 @@
 // then the delimiter and the text, separated by the first zero byte.
 
 #include "fuzz_support.h"
-#include "playback/split_text.h"
+#include "shell/split_text.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@ Text MarkerPattern(const Text& left, const Text& right)
 
 } // namespace
 
-void ExtractAll(const Text& subject, const Text& left, const Text& right, TextArray& results)
+void ExtractAll(const Text& left, const Text& right, const Text& subject, TextArray& results)
 {
     RegexMatcher matcher;
     matcher.Create(MarkerPattern(left, right), subject);

@@ -7,7 +7,7 @@
 // matches any character but a line feed); letters match without regard to case.
 
 // Appends the text of every occurrence to results, after what it already holds.
-void ExtractAll(const Text& subject, const Text& left, const Text& right, TextArray& results);
+void ExtractAll(const Text& left, const Text& right, const Text& subject, TextArray& results);
 
 // The text of the first occurrence; empty when there is none.
 Text ExtractFirst(const Text& left, const Text& right, const Text& subject);

@@ -78,64 +78,64 @@ bool MatchesAt(std::string_view subject, std::size_t at, std::string_view text, 
 
 RegexMatcher::~RegexMatcher()
 {
-    Expression.reset();
-    Subject = Text();
-    Matches.reset();
+    expression_.reset();
+    subject_ = Text();
+    matches_.reset();
 }
 
 RegexMatcher::RegexMatcher(const RegexMatcher& other)
-    : Expression(other.Expression), Matches(other.Matches), Subject(other.Subject)
+    : expression_(other.expression_), matches_(other.matches_), subject_(other.subject_)
 {}
 
 bool RegexMatcher::Create(const Text& pattern, const Text& subject, bool caseSensitive, bool multiline, bool global)
 {
-    Expression.reset();
-    Expression = CreateAutomationObject("VBScript.RegExp");
-    if (Expression) {
-        Expression->Put("IgnoreCase", Variant(!caseSensitive));
-        Expression->Put("Multiline", Variant(multiline));
-        Expression->Put("Singleline", Variant(true)); // the object has no such member; the write fails harmlessly
-        Expression->Put("Global", Variant(global));
-        Expression->Put("Pattern", Variant(Gb18030ToUtf16(pattern.View())));
+    expression_.reset();
+    expression_ = CreateAutomationObject("VBScript.RegExp");
+    if (expression_) {
+        expression_->Put("IgnoreCase", Variant(!caseSensitive));
+        expression_->Put("Multiline", Variant(multiline));
+        expression_->Put("Singleline", Variant(true)); // the object has no such member; the write fails harmlessly
+        expression_->Put("Global", Variant(global));
+        expression_->Put("Pattern", Variant(Gb18030ToUtf16(pattern.View())));
     }
-    Matches.reset();
-    if (Expression) {
+    matches_.reset();
+    if (expression_) {
         std::vector<Variant> args(1);
         args[0] = Variant(Gb18030ToUtf16(subject.View()));
-        std::optional<Variant> result = Expression->Call("Execute", std::move(args));
+        std::optional<Variant> result = expression_->Call("Execute", std::move(args));
         if (result)
-            Matches = result->AsObject();
+            matches_ = result->AsObject();
     }
-    Subject = subject;
-    return Matches != nullptr;
+    subject_ = subject;
+    return matches_ != nullptr;
 }
 
 Text RegexMatcher::GetPattern() const
 {
-    return ReadText(Expression, "Pattern");
+    return ReadText(expression_, "Pattern");
 }
 
 Text RegexMatcher::ReplaceMatches(const Text& replacement) const
 {
-    if (!Expression)
+    if (!expression_)
         return Text();
     std::vector<Variant> args(2);
-    args[0] = Variant(Gb18030ToUtf16(Subject.View()));
+    args[0] = Variant(Gb18030ToUtf16(subject_.View()));
     args[1] = Variant(Gb18030ToUtf16(replacement.View()));
-    std::optional<Variant> result = Expression->Call("Replace", std::move(args));
+    std::optional<Variant> result = expression_->Call("Replace", std::move(args));
     const std::u16string* text = result ? result->AsText() : nullptr;
     return text ? Utf16ToGb18030(*text) : Text();
 }
 
 int RegexMatcher::GetMatchCount() const
 {
-    return ReadInt(Matches, "Count");
+    return ReadInt(matches_, "Count");
 }
 
 ObjectRef RegexMatcher::MatchObject(int match) const
 {
     Variant index(static_cast<double>(match) - 1);
-    return ReadObject(Matches, "Item", {&index, 1});
+    return ReadObject(matches_, "Item", {&index, 1});
 }
 
 Text RegexMatcher::GetMatchText(int match, int* position) const
@@ -164,9 +164,9 @@ int RegexMatcher::GetSubMatchCount() const
 
 int RegexMatcher::FindInSubject(const Text& text, const ObjectRef& matchObject) const
 {
-    // FirstIndex counts UTF-16 units while Subject counts bytes: the search starts at the character one before the
+    // FirstIndex counts UTF-16 units while the subject counts bytes: the search starts at the character one before the
     // match's first unit and takes the first occurrence from there, a character at a time.
-    const std::string_view subject = Subject.View();
+    const std::string_view subject = subject_.View();
     const int startUnit = std::max(ReadInt(matchObject, "FirstIndex") - 1, 0);
     std::size_t start = 0;
     for (int unit = 0; unit < startUnit && start < subject.size();) {
@@ -178,7 +178,7 @@ int RegexMatcher::FindInSubject(const Text& text, const ObjectRef& matchObject) 
         return -2;
     if (text.Empty())
         return 0;
-    std::optional<Variant> ignoreCase = Read(Expression, "IgnoreCase");
+    std::optional<Variant> ignoreCase = Read(expression_, "IgnoreCase");
     bool fold = ignoreCase && ignoreCase->AsBool().value_or(false);
     for (std::size_t at = start; at < subject.size(); at += CharacterAt(subject, at).bytes) {
         if (MatchesAt(subject, at, text.View(), fold))

@@ -40,7 +40,7 @@ private:
     ObjectRef MatchObject(int match) const;
     int FindInSubject(const Text& text, const ObjectRef& matchObject) const;
 
-    ObjectRef Expression;
-    ObjectRef Matches;
-    Text Subject;
+    ObjectRef expression_;
+    ObjectRef matches_;
+    Text subject_;
 };

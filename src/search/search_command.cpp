@@ -23,7 +23,7 @@ public:
     Bytes Get(const Text& address) override
     {
         DeadlineWait wait(*this, deadline_);
-        return HttpGet(address, HttpClientLimits{}, wait);
+        return HttpGet(address, HttpClientLimits{}, wait).body;
     }
     void SearchEndsBy(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
     void ClearPlaylist() override { ListBoxClear(PlaylistBox); }
@@ -52,7 +52,7 @@ void SearchSeries()
     if (!ShowInputBox(TextFromUtf8("搜索"), TextFromUtf8("输入您想看的电视剧的名字"), SearchTerm))
         return;
     PlaylistSurroundings surroundings;
-    SearchForSeries(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
+    FillPlaylistFromSearch(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
     // The user goes on in the list; one who left the search with Esc stays where the key was pressed.
     if (!surroundings.Cancelled())
         FocusControl(PlaylistBox);

@@ -3,6 +3,7 @@
 #include "common/code_page.h"
 #include "search/extraction.h"
 #include "search/search_term_encoding.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
 
 #include <algorithm>
@@ -39,18 +40,6 @@ Text SearchAddress(const Text& searchSiteHost, const Text& term)
     return Text("http://") + searchSiteHost + Text("/search_video/q_") + EncodeSearchTerm(term);
 }
 
-Text PlaylistItem(const Text& title, const Text& episodeId, const Text& playerHost)
-{
-    static const Text label = TextFromUtf8("| |播放地址| |");
-    return title + label + Text("http://") + playerHost + Text("/player.php/sid/") + episodeId + Text("/v.swf");
-}
-
-const Text& PlaylistSeparator()
-{
-    static const Text separator("\r\n");
-    return separator;
-}
-
 void FetchPageText(SearchSurroundings& surroundings, const Text& address)
 {
     Bytes body = surroundings.Get(address);
@@ -58,7 +47,7 @@ void FetchPageText(SearchSurroundings& surroundings, const Text& address)
     PageText = Text(body);
 }
 
-void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings)
+void FillPlaylistFromSearch(const SiteConfiguration& sites, SearchSurroundings& surroundings)
 {
     const Markers& markers = PageMarkers();
     const Text episodeIdLeft = EpisodeIdLeft(sites.videoSiteHost);
@@ -70,15 +59,15 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
     if (surroundings.Cancelled())
         return;
 
-    TextArray ShowLinks;
-    ExtractAll(PageText, markers.showLeft, markers.showRight, ShowLinks);
+    TextArray showLinks;
+    ExtractAll(markers.showLeft, markers.showRight, PageText, showLinks);
 
-    TextArray EpisodeIds;
-    TextArray EpisodeTitles;
-    const int n = std::min(ShowLinks.Count(), MaxShowsFollowed);
+    TextArray episodeIds;
+    TextArray episodeTitles;
+    const int n = std::min(showLinks.Count(), MaxShowsFollowed);
     int entries = 0;
     for (int i = 1; i <= n && entries < MaxPlaylistEntries && surroundings.Now() < deadline; ++i) {
-        FetchPageText(surroundings, ShowLinks.Item(i));
+        FetchPageText(surroundings, showLinks.Item(i));
         PageText = ExtractFirst(markers.detailLeft, markers.detailRight, PageText);
         // An empty detail address is a get that makes no request and yields an empty page.
         if (!surroundings.Cancelled())
@@ -86,22 +75,22 @@ void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroun
         // Pages cut short by a cancel or by the deadline would make a show without its episodes.
         if (surroundings.Cancelled() || surroundings.Now() >= deadline)
             return;
-        ExtractAll(PageText, episodeIdLeft, markers.titleLeft, EpisodeIds);
-        ExtractAll(PageText, markers.titleLeft, markers.titleRight, EpisodeTitles);
+        ExtractAll(episodeIdLeft, markers.titleLeft, PageText, episodeIds);
+        ExtractAll(markers.titleLeft, markers.titleRight, PageText, episodeTitles);
 
         // The show's separator always fits: the last episode entry may take only the place before it.
-        const int m = std::min(EpisodeIds.Count(), MaxPlaylistEntries - entries - 1);
+        const int m = std::min(episodeIds.Count(), MaxPlaylistEntries - entries - 1);
         for (int j = 1; j <= m; ++j) {
             // A detail page can list fewer titles than identifiers; every episode still gets its entry.
-            const Text& title = j <= EpisodeTitles.Count() ? EpisodeTitles.Item(j) : Text();
-            surroundings.AppendToPlaylist(PlaylistItem(title, EpisodeIds.Item(j), sites.playerHost));
+            const Text& title = j <= episodeTitles.Count() ? episodeTitles.Item(j) : Text();
+            surroundings.AppendToPlaylist(PlaylistItem(title, episodeIds.Item(j), sites.playerHost));
         }
         surroundings.AppendToPlaylist(PlaylistSeparator());
         entries += m + 1;
-        EpisodeIds.Clear();
-        EpisodeTitles.Clear();
+        episodeIds.Clear();
+        episodeTitles.Clear();
     }
 
-    if (ShowLinks.Count() == 0)
+    if (showLinks.Count() == 0)
         surroundings.ShowNotFound(TextFromUtf8("对不起，没有找到此电视剧"));
 }

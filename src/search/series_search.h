@@ -43,18 +43,13 @@ inline constexpr std::chrono::minutes SearchDeadline{10};
 // "http://" + host + "/search_video/q_" + the encoded term, with nothing after the term.
 Text SearchAddress(const Text& searchSiteHost, const Text& term);
 
-// An episode's playlist entry: title + "| |播放地址| |" + the player address of the episode.
-Text PlaylistItem(const Text& title, const Text& episodeId, const Text& playerHost);
-
-// The entry that ends each show's episodes.
-const Text& PlaylistSeparator();
-
 // Gets the address, converts the body from UTF-8 to GB18030 (all or nothing) and stores the text up to its
 // first zero byte in PageText.
 void FetchPageText(SearchSurroundings& surroundings, const Text& address);
 
-// Searches for SearchTerm on the given sites and rebuilds the playlist from the pages found: 1 + 2n gets for
-// n shows, one after another; one entry per episode identifier and one separator per show. Stops following
-// shows at MaxShowsFollowed, at MaxPlaylistEntries entries, and once SearchDeadline has passed. A search that is
-// cancelled, or whose deadline passes, while it gets a show's pages leaves that show out.
-void SearchForSeries(const SiteConfiguration& sites, SearchSurroundings& surroundings);
+// The work of the menu command SearchSeries without its windows: searches for SearchTerm on the given sites and
+// rebuilds the playlist through surroundings from the pages found: 1 + 2n gets for n shows, one after another; one
+// entry per episode identifier and one separator per show. Stops following shows at MaxShowsFollowed, at
+// MaxPlaylistEntries entries, and once SearchDeadline has passed. A search that is cancelled, or whose deadline
+// passes, while it gets a show's pages leaves that show out.
+void FillPlaylistFromSearch(const SiteConfiguration& sites, SearchSurroundings& surroundings);

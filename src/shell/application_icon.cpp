@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<IconImage, 5> kImages{{
+constexpr std::array<IconImage, 5> IconImages{{
     {128, embedded::series_player_128, std::size(embedded::series_player_128)},
     {64, embedded::series_player_64, std::size(embedded::series_player_64)},
     {48, embedded::series_player_48, std::size(embedded::series_player_48)},
@@ -19,5 +19,5 @@ constexpr std::array<IconImage, 5> kImages{{
 
 std::span<const IconImage> ApplicationIconImages()
 {
-    return kImages;
+    return IconImages;
 }

@@ -19,7 +19,6 @@ namespace {
 using ExitRoutine = void (*)();
 
 ExitRoutine exitRoutineSlot = nullptr;
-bool endingFlag = false;
 bool componentRuntimeInitializedFlag = false;
 
 void MakeProgramFolderCurrent()
@@ -62,7 +61,6 @@ void StartProgramWith(const WindowDefinition& startupWindow)
 
 void EndProgram(std::int32_t exitCode)
 {
-    endingFlag = true;
     // Windows torn down from here on raise no event, so no handler can ask for the end a second time.
     StopWindowEvents();
     DestroyAllWindows();

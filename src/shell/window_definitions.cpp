@@ -10,7 +10,7 @@
 namespace {
 
 extern const WindowDefinition mainWindow;
-extern WindowDefinition playlistWindow;
+extern const WindowDefinition playlistWindow;
 
 // Each window has one control.
 constexpr int PlayerBrowserId = 1;
@@ -18,6 +18,16 @@ constexpr int PlaylistBoxId = 1;
 constexpr int MobileBrowserId = 1;
 
 void DoNothing() {}
+
+WindowCommands boundCommands;
+
+// What a menu entry or an event of the definitions runs: the command it names, once the program has bound it.
+template <Handler WindowCommands::*command>
+void RunBoundCommand()
+{
+    if (Handler handler = boundCommands.*command)
+        handler();
+}
 
 std::vector<PngImage> ApplicationIcon()
 {
@@ -93,15 +103,14 @@ WindowDefinition MakePlaylistWindow()
     list.name = TextFromUtf8("列表框1");
     list.accessibleName = TextFromUtf8("播放列表");
     list.rect = Rect{-1, -1, 317, 432};
-    list.doubleClicked = nullptr; // bound by BindWindowCommands
+    list.doubleClicked = RunBoundCommand<&WindowCommands::playEpisode>;
     window.controls.push_back(list);
 
-    // The commands are bound by BindWindowCommands.
     window.menu = {
         MenuEntry("搜索", 0, nullptr),
-        MenuEntry("搜索电视剧", 1, nullptr),
-        MenuEntry("手机视频下载", 1, nullptr),
-        MenuEntry("捐助作者", 1, nullptr),
+        MenuEntry("搜索电视剧", 1, RunBoundCommand<&WindowCommands::searchSeries>),
+        MenuEntry("手机视频下载", 1, RunBoundCommand<&WindowCommands::openMobileVideoWindow>),
+        MenuEntry("捐助作者", 1, RunBoundCommand<&WindowCommands::openDonationPage>),
     };
     window.created = DoNothing;
     window.positionChanged = RedockPlaylistWindow;
@@ -137,7 +146,7 @@ Text MainWindowCaption()
 namespace {
 
 const WindowDefinition mainWindow = MakeMainWindow();
-WindowDefinition playlistWindow = MakePlaylistWindow();
+const WindowDefinition playlistWindow = MakePlaylistWindow();
 const WindowDefinition mobileVideoWindow = MakeMobileVideoWindow();
 
 } // namespace
@@ -152,8 +161,5 @@ const ControlRef MobileBrowser{&MobileVideoWindow, MobileBrowserId};
 
 void BindWindowCommands(const WindowCommands& commands)
 {
-    playlistWindow.menu[1].chosen = commands.searchSeries;
-    playlistWindow.menu[2].chosen = commands.openMobileVideoWindow;
-    playlistWindow.menu[3].chosen = commands.openDonationPage;
-    playlistWindow.controls[0].doubleClicked = commands.playEpisode;
+    boundCommands = commands;
 }

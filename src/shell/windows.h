@@ -16,7 +16,8 @@ extern const ControlRef MobileBrowser;
 Text MainWindowCaption();
 
 // The routines that PlaylistWindow's menu and list run. Searching and playing build on these windows, so the
-// program binds them from above, once, before any window opens.
+// program binds them from above, once, before any window opens; each menu entry and event of the definitions names
+// the command it runs.
 struct WindowCommands
 {
     Handler searchSeries = nullptr;          // 搜索 → 搜索电视剧

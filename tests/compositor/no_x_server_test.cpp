@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <gdk/gdk.h>
-#include <gdk/gdkwayland.h>
-#include <gtk/gtk.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include <gdk/gdk.h>
+#include <gdk/gdkwayland.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 
 // Run by under_mutter.sh --no-x11: a Wayland desktop and no X server at all.

@@ -2,9 +2,13 @@
 #include "platform/net/http_client.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -15,9 +19,15 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using namespace std::chrono_literals;
 
+// Failures name the end of a get, not its number.
+void PrintTo(HttpEnd end, std::ostream* out)
+{
+    *out << HttpEndName(end);
+}
+
 namespace {
 
-Bytes Get(const std::string& address, const HttpClientLimits& limits = {})
+HttpOutcome Get(const std::string& address, const HttpClientLimits& limits = {})
 {
     return HttpGet(Text(address), limits);
 }
@@ -41,7 +51,10 @@ TEST(HttpClient, SendsRequestLineHostUserAgentAndAcceptOnly)
 {
     RawHttpServer server(Reply(RawHttpServer::Response(200, "the body")));
 
-    EXPECT_EQ(Get(server.Address("/search_video/q_abc?x=1")), "the body");
+    const HttpOutcome outcome = Get(server.Address("/search_video/q_abc?x=1"));
+    EXPECT_EQ(outcome.end, HttpEnd::Body);
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.body, "the body");
 
     const std::string host = "127.0.0.1:" + std::to_string(server.Port());
     EXPECT_THAT(server.Requests(), ElementsAre("GET /search_video/q_abc?x=1 HTTP/1.0\r\n"
@@ -62,7 +75,7 @@ TEST(HttpClient, IgnoresProxyEnvironment)
         setenv(variable.c_str(), proxy.Address("").c_str(), 1);
     }
 
-    const Bytes body = Get(server.Address("/page"));
+    const Bytes body = Get(server.Address("/page")).body;
 
     for (const std::string& variable : variables) {
         unsetenv(variable.c_str());
@@ -91,7 +104,7 @@ TEST(HttpClient, SendsPathAndQueryByteForByteUpToTheFirstHash)
     };
     for (const Case& c : cases) {
         RawHttpServer server(Reply(RawHttpServer::Response(200, "ok")));
-        EXPECT_EQ(Get(server.Address(c.rest)), "ok") << c.rest;
+        EXPECT_EQ(Get(server.Address(c.rest)).body, "ok") << c.rest;
         server.Stop();
         EXPECT_THAT(server.Targets(), ElementsAre(c.target)) << c.rest;
     }
@@ -101,38 +114,59 @@ TEST(HttpClient, RefusesUnusableAddressesWithoutConnecting)
 {
     RawHttpServer server(Reply(RawHttpServer::Response(200, "should not be fetched")));
     const std::string port = std::to_string(server.Port());
-    const std::vector<std::string> addresses = {
-        "",
-        server.Address("/a\r\nX-Injected: 1"),
-        server.Address("/a\nX-Injected: 1"),
-        server.Address("/tab\there"),
-        server.Address("/delete\x7F"),
-        server.Address("/escape\x1B"),
-        "http://127.0.0.1 :" + port + "/",
-        "http://127.0.0.1\r:" + port + "/",
-        "http://user:secret@127.0.0.1:" + port + "/",
-        "http://:" + port + "/",
-        "http:///path",
-        "http://127.0.0.1:0/",
-        "http://127.0.0.1:70000/",
-        "http://127.0.0.1:8x/",
-        "127.0.0.1:" + port + "/no-scheme",
-        "//127.0.0.1:" + port + "/scheme-relative",
-        "file:///etc/passwd",
-        "ftp://127.0.0.1:" + port + "/",
-        "gopher://127.0.0.1:" + port + "/",
+    const std::vector<std::pair<std::string, HttpEnd>> addresses = {
+        {"", HttpEnd::EmptyAddress},
+        {server.Address("/a\r\nX-Injected: 1"), HttpEnd::Unusable},
+        {server.Address("/a\nX-Injected: 1"), HttpEnd::Unusable},
+        {server.Address("/tab\there"), HttpEnd::Unusable},
+        {server.Address("/delete\x7F"), HttpEnd::Unusable},
+        {server.Address("/escape\x1B"), HttpEnd::Unusable},
+        {"http://127.0.0.1 :" + port + "/", HttpEnd::Unusable},
+        {"http://127.0.0.1\r:" + port + "/", HttpEnd::Unusable},
+        {"http://user:secret@127.0.0.1:" + port + "/", HttpEnd::Unusable},
+        {"http://:" + port + "/", HttpEnd::Unusable},
+        {"http:///path", HttpEnd::Unusable},
+        {"http://127.0.0.1:0/", HttpEnd::Unusable},
+        {"http://127.0.0.1:70000/", HttpEnd::Unusable},
+        {"http://127.0.0.1:8x/", HttpEnd::Unusable},
+        {"127.0.0.1:" + port + "/no-scheme", HttpEnd::Unusable},
+        {"//127.0.0.1:" + port + "/scheme-relative", HttpEnd::Unusable},
+        {"file:///etc/passwd", HttpEnd::RefusedScheme},
+        {"ftp://127.0.0.1:" + port + "/", HttpEnd::RefusedScheme},
+        {"gopher://127.0.0.1:" + port + "/", HttpEnd::RefusedScheme},
     };
-    for (const std::string& address : addresses) {
-        EXPECT_EQ(Get(address), "") << address;
+    for (const auto& [address, end] : addresses) {
+        const HttpOutcome outcome = Get(address);
+        EXPECT_EQ(outcome.body, "") << address;
+        EXPECT_EQ(outcome.end, end) << address;
     }
     server.Stop();
     EXPECT_THAT(server.Requests(), IsEmpty());
 }
 
+TEST(HttpClient, NamesAConnectionThatCannotBeMade)
+{
+    // A port bound but not listening refuses the connection.
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    const HttpOutcome outcome = Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+
+    close(socket);
+    EXPECT_EQ(outcome.end, HttpEnd::ConnectionFailed);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.body, "");
+}
+
 TEST(HttpClient, AcceptsSchemeInAnyCase)
 {
     RawHttpServer server(Reply(RawHttpServer::Response(200, "ok")));
-    EXPECT_EQ(Get("HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/Case"), "ok");
+    EXPECT_EQ(Get("HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/Case").body, "ok");
     server.Stop();
     EXPECT_THAT(server.Targets(), ElementsAre("/Case"));
 }
@@ -174,7 +208,9 @@ TEST(HttpClient, FollowsRedirects)
                                    RawHttpServer::Response(c.status, "moved", "Location: " + location + "\r\n"));
         });
 
-        EXPECT_EQ(Get(server.Address("/start/here")), "arrived") << c.location;
+        const HttpOutcome outcome = Get(server.Address("/start/here"));
+        EXPECT_EQ(outcome.end, HttpEnd::Body) << c.location;
+        EXPECT_EQ(outcome.body, "arrived") << c.location;
         server.Stop();
         EXPECT_THAT(server.Targets(), ElementsAre("/start/here", c.finalTarget)) << c.location;
     }
@@ -182,10 +218,14 @@ TEST(HttpClient, FollowsRedirects)
 
 TEST(HttpClient, RefusesRedirectsToOtherSchemesAndUnsafeAddresses)
 {
-    const std::vector<std::string> locations = {"file:///etc/passwd", "ftp://127.0.0.1/", "/injected\tpath"};
-    for (const std::string& location : locations) {
+    const std::vector<std::pair<std::string, HttpEnd>> locations = {{"file:///etc/passwd", HttpEnd::RefusedScheme},
+                                                                    {"ftp://127.0.0.1/", HttpEnd::RefusedScheme},
+                                                                    {"/injected\tpath", HttpEnd::Unusable}};
+    for (const auto& [location, end] : locations) {
         RawHttpServer server(Reply(RawHttpServer::Response(302, "moved", "Location: " + location + "\r\n")));
-        EXPECT_EQ(Get(server.Address("/start")), "") << location;
+        const HttpOutcome outcome = Get(server.Address("/start"));
+        EXPECT_EQ(outcome.body, "") << location;
+        EXPECT_EQ(outcome.end, end) << location;
         server.Stop();
         EXPECT_THAT(server.Targets(), ElementsAre("/start")) << location;
     }
@@ -208,9 +248,12 @@ TEST(HttpClient, GivesUpWithEmptyBytesAfterTooManyRedirects)
     HttpClientLimits limits;
     limits.maxRedirects = 3;
 
-    EXPECT_EQ(Get(server.Address("/hop/3"), limits), "arrived");
-    EXPECT_EQ(Get(server.Address("/hop/4"), limits), "");
-    EXPECT_EQ(Get(server.Address("/loop"), limits), "");
+    EXPECT_EQ(Get(server.Address("/hop/3"), limits).body, "arrived");
+    for (const char* target : {"/hop/4", "/loop"}) {
+        const HttpOutcome outcome = Get(server.Address(target), limits);
+        EXPECT_EQ(outcome.body, "") << target;
+        EXPECT_EQ(outcome.end, HttpEnd::TooManyRedirects) << target;
+    }
     server.Stop();
     // 4 + 4 requests for the chains, 4 for the loop: the first request and three redirects each.
     EXPECT_EQ(server.Requests().size(), 12u);
@@ -229,32 +272,38 @@ TEST(HttpClient, CutsTheBodyAtTheSizeCap)
         std::string name;
         std::string response;
         std::string expected;
+        HttpEnd end;
     };
     const std::vector<Case> cases = {
-        {"with a length", RawHttpServer::Response(200, large), large.substr(0, 1000)},
-        {"until close", "HTTP/1.0 200 OK\r\n\r\n" + large, large.substr(0, 1000)},
-        {"exactly the cap", RawHttpServer::Response(200, large.substr(0, 1000)), large.substr(0, 1000)},
-        {"below the cap", RawHttpServer::Response(200, large.substr(0, 999)), large.substr(0, 999)},
+        {"with a length", RawHttpServer::Response(200, large), large.substr(0, 1000), HttpEnd::TooLarge},
+        {"until close", "HTTP/1.0 200 OK\r\n\r\n" + large, large.substr(0, 1000), HttpEnd::TooLarge},
+        {"exactly the cap", RawHttpServer::Response(200, large.substr(0, 1000)), large.substr(0, 1000), HttpEnd::Body},
+        {"below the cap", RawHttpServer::Response(200, large.substr(0, 999)), large.substr(0, 999), HttpEnd::Body},
     };
     for (const Case& c : cases) {
         RawHttpServer server(Reply(c.response));
-        EXPECT_EQ(Get(server.Address("/big"), limits), c.expected) << c.name;
+        const HttpOutcome outcome = Get(server.Address("/big"), limits);
+        EXPECT_EQ(outcome.body, c.expected) << c.name;
+        EXPECT_EQ(outcome.end, c.end) << c.name;
     }
 }
 
 TEST(HttpClient, ReturnsTheBodyWhateverTheStatus)
 {
     const std::string withZeros("zero\0inside\0", 12);
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {RawHttpServer::Response(404, "<html>not found</html>"), "<html>not found</html>"},
-        {RawHttpServer::Response(500, "server error page"), "server error page"},
-        {RawHttpServer::Response(302, "a redirect without a Location"), "a redirect without a Location"},
-        {RawHttpServer::Response(200, withZeros), withZeros},
-        {RawHttpServer::Response(204, ""), ""},
+    const std::vector<std::tuple<int, std::string, std::string>> cases = {
+        {404, RawHttpServer::Response(404, "<html>not found</html>"), "<html>not found</html>"},
+        {500, RawHttpServer::Response(500, "server error page"), "server error page"},
+        {302, RawHttpServer::Response(302, "a redirect without a Location"), "a redirect without a Location"},
+        {200, RawHttpServer::Response(200, withZeros), withZeros},
+        {204, RawHttpServer::Response(204, ""), ""},
     };
-    for (const auto& [response, body] : cases) {
+    for (const auto& [status, response, body] : cases) {
         RawHttpServer server(Reply(response));
-        EXPECT_EQ(Get(server.Address("/")), body) << response;
+        const HttpOutcome outcome = Get(server.Address("/"));
+        EXPECT_EQ(outcome.body, body) << response;
+        EXPECT_EQ(outcome.end, HttpEnd::Body) << response;
+        EXPECT_EQ(outcome.status, status) << response;
     }
 }
 
@@ -270,7 +319,9 @@ TEST(HttpClient, ReturnsTheBytesReadBeforeTheConnectionBreaks)
                 setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             }
         });
-        EXPECT_EQ(Get(server.Address("/")), "first part") << (reset ? "reset" : "closed");
+        const HttpOutcome outcome = Get(server.Address("/"));
+        EXPECT_EQ(outcome.body, "first part") << (reset ? "reset" : "closed");
+        EXPECT_EQ(outcome.end, HttpEnd::BrokenOff) << (reset ? "reset" : "closed");
     }
 }
 
@@ -302,9 +353,11 @@ TEST(HttpClient, GivesUpOnAStalledServer)
             }
         });
 
-        const Bytes body = Get(server.Address("/stalled"), ShortTimeouts());
+        const HttpOutcome outcome = Get(server.Address("/stalled"), ShortTimeouts());
+        const Bytes& body = outcome.body;
 
         server.Stop();
+        EXPECT_EQ(outcome.end, HttpEnd::TooSlow) << c.name;
         EXPECT_TRUE(clientGaveUp) << c.name;
         EXPECT_TRUE(body.starts_with(c.minimum)) << c.name << ": " << body;
         if (c.trickle) {
@@ -340,7 +393,9 @@ TEST(HttpClient, WaitsThroughTheGivenWaitWhichCanAbandonTheGet)
 {
     RawHttpServer server(Reply(RawHttpServer::Response(200, "the body")));
     CountingWait counting;
-    EXPECT_EQ(HttpGet(Text(server.Address("/page")), HttpClientLimits{}, counting), "the body");
+    const HttpOutcome outcome = HttpGet(Text(server.Address("/page")), HttpClientLimits{}, counting);
+    EXPECT_EQ(outcome.body, "the body");
+    EXPECT_EQ(outcome.end, HttpEnd::Body);
     EXPECT_GT(counting.waits, 0);
     EXPECT_GT(counting.socketsSeen, 0u);
     server.Stop();
@@ -353,7 +408,9 @@ TEST(HttpClient, WaitsThroughTheGivenWaitWhichCanAbandonTheGet)
     });
     CountingWait abandoning;
     abandoning.abandonAfter = 3;
-    EXPECT_EQ(HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, abandoning), "");
+    const HttpOutcome abandoned = HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, abandoning);
+    EXPECT_EQ(abandoned.body, "");
+    EXPECT_EQ(abandoned.end, HttpEnd::Abandoned);
     EXPECT_EQ(abandoning.waits, 4);
     silent.Stop();
     EXPECT_TRUE(clientGaveUp);
@@ -370,7 +427,9 @@ TEST(HttpClient, AGetStillWaitingAtItsDeadlineIsAbandoned)
     const auto start = std::chrono::steady_clock::now();
     DeadlineWait wait(counting, start + 300ms);
     // The client's own limits would hold on for half a minute.
-    EXPECT_EQ(HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, wait), "");
+    const HttpOutcome outcome = HttpGet(Text(silent.Address("/silent")), HttpClientLimits{}, wait);
+    EXPECT_EQ(outcome.body, "");
+    EXPECT_EQ(outcome.end, HttpEnd::Abandoned);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_GT(counting.waits, 0);

@@ -72,7 +72,7 @@ std::string PercentEncode(const std::string& utf8)
 
 std::string Get(const std::string& address)
 {
-    return HttpGet(Text(address));
+    return HttpGet(Text(address)).body;
 }
 
 // A reader of SWF files that trusts nothing in them: every read past the end fails the test.

@@ -19,7 +19,7 @@ namespace {
 class ListSurroundings : public SearchSurroundings
 {
 public:
-    Bytes Get(const Text& address) override { return HttpGet(address); }
+    Bytes Get(const Text& address) override { return HttpGet(address).body; }
     void ClearPlaylist() override { entries.clear(); }
     void AppendToPlaylist(const Text& entry) override { entries.push_back(TextToUtf8(entry)); }
     void ShowNotFound(const Text& message) override { messages.push_back(TextToUtf8(message)); }
@@ -71,7 +71,7 @@ TEST(SeriesSearchOnSampleSite, MakesOneSearchAndTwoGetsPerShowInOrder)
         SearchTerm = TextFromUtf8(c.term);
         ListSurroundings surroundings;
         surroundings.entries = {"from an earlier search"};
-        SearchForSeries(sites, surroundings);
+        FillPlaylistFromSearch(sites, surroundings);
 
         const std::vector<std::string> log = site.RequestLog();
         EXPECT_THAT(std::vector(log.begin() + static_cast<std::ptrdiff_t>(logStart), log.end()),

@@ -7,7 +7,6 @@
 #include "gui/program_process.h"
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
-#include "hostile/site_pages.h"
 #include "pages.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window_layer.h"
@@ -16,6 +15,7 @@
 #include "search/search_command.h"
 #include "search/series_search.h"
 #include "shell/windows.h"
+#include "support/site_pages.h"
 #include "swf_movie.h"
 
 #include <chrono>
@@ -31,7 +31,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,6 +43,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
+#include <zlib.h>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;

@@ -7,10 +7,11 @@
 #include "common/site_configuration.h"
 #include "hostile/hostile_server.h"
 #include "hostile/memory_bound.h"
-#include "hostile/site_pages.h"
 #include "platform/net/http_client.h"
 #include "search/series_search.h"
+#include "shell/playlist_entry.h"
 #include "shell/program_state.h"
+#include "support/site_pages.h"
 
 #include <chrono>
 #include <csignal>
@@ -18,9 +19,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -48,13 +51,20 @@ class ListSurroundings : public SearchSurroundings
 {
 public:
     explicit ListSurroundings(const HttpClientLimits& limits) : limits_(limits) {}
-    Bytes Get(const Text& address) override { return HttpGet(address, limits_); }
+    // The search reads a failed get as empty bytes; the test notes why each get ended.
+    Bytes Get(const Text& address) override
+    {
+        HttpOutcome outcome = HttpGet(address, limits_);
+        ends.insert(HttpEndName(outcome.end));
+        return std::move(outcome.body);
+    }
     void ClearPlaylist() override { entries.clear(); }
     void AppendToPlaylist(const Text& entry) override { entries.push_back(entry); }
     void ShowNotFound(const Text&) override { ++notFound; }
 
     std::vector<Text> entries;
     int notFound = 0;
+    std::set<std::string> ends;
 
 private:
     HttpClientLimits limits_;
@@ -75,6 +85,10 @@ void Describe(std::ostream& out, const std::string& prefix, const ListSurroundin
         << prefix << "separators " << separators << "\n"
         << prefix << "notFound " << surroundings.notFound << "\n"
         << prefix << "longest " << longest << "\n";
+    out << prefix << "ends";
+    for (const std::string& end : surroundings.ends)
+        out << " " << end;
+    out << "\n";
     if (!surroundings.entries.empty())
         out << prefix << "first " << TextToUtf8(surroundings.entries.front()).substr(0, 300) << "\n";
 }
@@ -106,7 +120,7 @@ ChildOutcome SearchInChild(const SiteConfiguration& sites, const std::string& te
         SearchTerm = TextFromUtf8(term);
         ListSurroundings hostile(limits);
         const auto start = std::chrono::steady_clock::now();
-        SearchForSeries(sites, hostile);
+        FillPlaylistFromSearch(sites, hostile);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         out << "seconds " << took.count() << "\n"
             << "peakGrowthKiB " << StatusKiB("VmHWM:") - residentBefore << "\n";
@@ -116,7 +130,7 @@ ChildOutcome SearchInChild(const SiteConfiguration& sites, const std::string& te
 
         SearchTerm = Text("normal");
         ListSurroundings normal(limits);
-        SearchForSeries(sites, normal);
+        FillPlaylistFromSearch(sites, normal);
         Describe(out, "normal.", normal);
         const std::string text = out.str();
         std::string_view rest = text;
@@ -207,6 +221,7 @@ struct HostileCase
     long showPagesAsked = -1;              // requests for show pages; -1: not checked
     std::string firstEntryHolds{};         // empty: not checked
     long minLongestEntry = 0;
+    std::vector<HttpEnd> ended{}; // how some of the search's gets must have ended
 };
 
 class HostileSearch : public ::testing::Test
@@ -273,6 +288,10 @@ protected:
             EXPECT_THAT(r.count("first") ? r.at("first") : "", HasSubstr(c.firstEntryHolds));
         }
         EXPECT_GE(Number(r, "longest"), c.minLongestEntry);
+        std::istringstream ends(r.count("ends") ? r.at("ends") : "");
+        const std::set<std::string> ended{std::istream_iterator<std::string>(ends), {}};
+        for (const HttpEnd end : c.ended)
+            EXPECT_THAT(ended, Contains(HttpEndName(end)));
 
         // Still usable: the normal search that followed found its show.
         EXPECT_EQ(Number(r, "normal.entries"), 3);
@@ -405,25 +424,29 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
          .separators = 0,
          .notFound = true,
          .asked = {"/loop/a", "/loop/b"},
-         .maxRequestsForTerm = 11},
+         .maxRequestsForTerm = 11,
+         .ended = {HttpEnd::TooManyRedirects}},
         {.term = "tofile",
          .what = "a redirect to file: is not followed",
          .entries = 1 + normalEntries,
          .separators = 2,
          .asked = {"/show/redirect-to-file", "/show/plain"},
-         .neverAsked = {"from-file"}},
+         .neverAsked = {"from-file"},
+         .ended = {HttpEnd::RefusedScheme}},
         {.term = "gigabyte",
          .what = "a body of 1 GiB is cut at the client's cap",
          .entries = normalEntries,
          .separators = 1,
          .asked = {"/show/plain"},
          .maxPeakGrowthMiB = 400,
-         .firstEntryHolds = "第1集"},
+         .firstEntryHolds = "第1集",
+         .ended = {HttpEnd::TooLarge}},
         {.term = "reset",
          .what = "a reset mid-body keeps what arrived",
          .entries = normalEntries,
          .separators = 1,
-         .asked = {"/show/plain"}},
+         .asked = {"/show/plain"},
+         .ended = {HttpEnd::BrokenOff}},
         {.term = "badutf8",
          .what = "a page that is not UTF-8 yields nothing",
          .entries = 0,
@@ -469,7 +492,8 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
          .entries = 6 + normalEntries,
          .separators = 7,
          .asked = {"/show/plain"},
-         .neverAsked = {"X-Injected", "X-Tab", "from-script", "from-file", "space-in-host", "/show/ctl"}},
+         .neverAsked = {"X-Injected", "X-Tab", "from-script", "from-file", "space-in-host", "/show/ctl"},
+         .ended = {HttpEnd::Unusable, HttpEnd::RefusedScheme}},
     };
     const auto start = std::chrono::steady_clock::now();
     for (const HostileCase& c : cases)
@@ -501,14 +525,16 @@ TEST_F(HostileSearch, SlowServersAreGivenUpByTheClientsTimeLimits)
          .separators = 0,
          .notFound = true,
          .neverAsked = {"/show/plain"},
-         .limits = lowSpeed},
+         .limits = lowSpeed,
+         .ended = {HttpEnd::TooSlow}},
         {.term = "trickle",
          .what = "five bytes a second: above the lowest speed, stopped by the total time",
          .entries = 0,
          .separators = 0,
          .notFound = true,
          .neverAsked = {"/show/plain"},
-         .limits = total},
+         .limits = total,
+         .ended = {HttpEnd::TooSlow}},
     };
     for (const HostileCase& c : cases) {
         const auto start = std::chrono::steady_clock::now();

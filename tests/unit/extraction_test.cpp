@@ -59,7 +59,7 @@ TEST(Extraction, TakesTheShortestTextBetweenMarkersOnOneLine)
     };
     for (const ExtractionCase& c : cases) {
         TextArray results;
-        ExtractAll(T(c.subject), T(c.left), T(c.right), results);
+        ExtractAll(T(c.left), T(c.right), T(c.subject), results);
         EXPECT_EQ(Utf8Items(results), c.found) << c.name;
         EXPECT_EQ(TextToUtf8(ExtractFirst(T(c.left), T(c.right), T(c.subject))), c.found.empty() ? "" : c.found[0])
             << c.name;
@@ -71,7 +71,7 @@ TEST(Extraction, KeepsWhatResultsHeldInFront)
     TextArray results;
     for (const char* old : {"o1", "o2", "o3"})
         results.Append(Text(old));
-    ExtractAll(Text("<b>n1</b><b>n2</b>"), Text("<b>"), Text("</b>"), results);
+    ExtractAll(Text("<b>"), Text("</b>"), Text("<b>n1</b><b>n2</b>"), results);
     EXPECT_EQ(Utf8Items(results), (std::vector<std::string>{"o1", "o2", "o3", "n1", "n2"}));
 }
 
@@ -85,7 +85,7 @@ TEST(Extraction, LongLineOfLeftMarkersWithoutRightMarkerGivesNothingAndReturns)
         page += left + "XM" + std::to_string(i);
     page += "\n" + left + "last.html\" title=\"";
     TextArray results;
-    ExtractAll(Text(page), Text(left), Text(".html\" title=\""), results);
+    ExtractAll(Text(left), Text(".html\" title=\""), Text(page), results);
     EXPECT_EQ(Utf8Items(results), std::vector<std::string>{"last"});
 
     page.resize(page.rfind('\n'));
@@ -97,7 +97,7 @@ TEST(Extraction, NothingIsFoundBeforeTheComponentRuntimeIsInitialized)
     UninitializeComponentRuntime();
     TextArray results;
     results.Append(Text("kept"));
-    ExtractAll(Text("<a>x</a>"), Text("<a>"), Text("</a>"), results);
+    ExtractAll(Text("<a>"), Text("</a>"), Text("<a>x</a>"), results);
     Text first = ExtractFirst(Text("<a>"), Text("</a>"), Text("<a>x</a>"));
     RegexMatcher matcher;
     bool created = matcher.Create(Text("<a>(.*?)</a>"), Text("<a>x</a>"));

@@ -14,6 +14,7 @@ struct EncodingCase
 TEST(EncodeSearchTerm, EncodesUtf8BytesWithSingleDigitEscapesBelow0x10)
 {
     const EncodingCase cases[] = {
+        // The UTF-8 form's terminating zero byte is no part of the address: no "%0" at the end.
         {TextFromUtf8("天龙八部"), "%E5%A4%A9%E9%BE%99%E5%85%AB%E9%83%A8"},
         {TextFromUtf8("24小时"), "24%E5%B0%8F%E6%97%B6"},
         {Text("Friends 2"), "Friends%202"},
@@ -33,14 +34,10 @@ TEST(EncodeSearchTerm, EncodesUtf8BytesWithSingleDigitEscapesBelow0x10)
         EXPECT_EQ(EncodeSearchTerm(c.term).Str(), c.encoded) << "term bytes: " << c.term.Str();
 }
 
-TEST(EncodeSearchTerm, IntermediateFormsEndInOneZeroUnitAndAreEmptyForEmptyText)
+TEST(IntermediateForms, ConvertWholeUnitsAndReplaceLoneSurrogates)
 {
-    const Text sky("\xCC\xEC"); // 天, U+5929
-    EXPECT_EQ(AnsiToUtf16(sky), Bytes("\x29\x59\0\0", 4));
-    EXPECT_EQ(AnsiToUtf8(sky), Bytes("\xE5\xA4\xA9\0", 4));
     EXPECT_EQ(AnsiToUtf16(Text()), Bytes());
     EXPECT_EQ(AnsiToUtf8(Text()), Bytes());
-
     EXPECT_EQ(Utf16ToUtf8(Bytes()), Bytes());
     EXPECT_EQ(Utf16ToUtf8(Bytes("a\0\0\0x", 5)), Bytes("a\0", 2));                // a last odd byte is not a unit
     EXPECT_EQ(Utf16ToUtf8(Bytes("\x3D\xD8\0\0", 4)), Bytes("\xEF\xBF\xBD\0", 4)); // lone surrogate

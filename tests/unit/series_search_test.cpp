@@ -1,6 +1,7 @@
 #include "common/code_page.h"
 #include "search/series_search.h"
 #include "shell/program_state.h"
+#include "support/site_pages.h"
 
 #include <chrono>
 #include <map>
@@ -34,26 +35,6 @@ SiteConfiguration TestSites()
     sites.videoSiteHost = Text(VideoHost);
     sites.playerHost = Text(PlayerHost);
     return sites;
-}
-
-// Pages as the sites shape them; bodies are UTF-8, as the sites send them.
-std::string SearchResultPage(const std::vector<std::string>& showAddresses)
-{
-    std::string page = "<ul>\n";
-    for (const std::string& address : showAddresses)
-        page += "\t\t\t    <li><a href='" + address + "' site='youku' _log_cate=\"search_result\">show</a></li>\n";
-    return page + "</ul>\n";
-}
-
-std::string ShowPageLinkingTo(const std::string& detailAddress)
-{
-    return "<h1>show</h1>\n<div class=\"extend\"><a href=\"" + detailAddress + "\" target=\"_blank\">详情</a></div>\n";
-}
-
-std::string EpisodeLine(const std::string& id, const std::string& title, const std::string& host = VideoHost)
-{
-    return "\t\t\t<li><a href=\"http://" + host + "/v_show/id_" + id + ".html\" title=\"" + title +
-           "\" charset=\"411-1-1\">" + title + "</a></li>\n";
 }
 
 std::string Entry(const std::string& title, const std::string& id)
@@ -129,15 +110,16 @@ protected:
 
 TEST_F(SeriesSearch, TwoShowsWithThreeAndZeroEpisodesGiveEntriesThenTwoSeparators)
 {
-    const std::string detail1 = EpisodeLine("a1", "第1集") + EpisodeLine("a2", "第2集") + EpisodeLine("a3", "第3集");
+    const std::string detail1 = EpisodeLine(VideoHost, "a1", "第1集") + EpisodeLine(VideoHost, "a2", "第2集") +
+                                EpisodeLine(VideoHost, "a3", "第3集");
     FakeSurroundings site({
-        {searchAddress, SearchResultPage({Site + "/show/1", Site + "/show/2"})},
+        {searchAddress, SearchPageListing({Site + "/show/1", Site + "/show/2"})},
         {Site + "/show/1", ShowPageLinkingTo(Site + "/detail/1")},
         {Site + "/detail/1", detail1},
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
         {Site + "/detail/2", "<p>暂无剧集</p>\n"},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
 
     // 1 + 2n gets, strictly in page order, and the list emptied before the first.
     EXPECT_THAT(site.events, ElementsAre("clear", "get " + searchAddress, "get " + Site + "/show/1",
@@ -164,36 +146,36 @@ TEST_F(SeriesSearch, DetailPageGivesOneEntryPerIdentifierPairedByPosition)
 {
     const DetailPageCase cases[] = {
         {"titles and identifiers paired in order",
-         EpisodeLine("a1", "T1") + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + EpisodeLine(VideoHost, "a2", "T2"),
          {Entry("T1", "a1"), Entry("T2", "a2")}},
-        {"a title is taken as it stands", EpisodeLine("x", "A| |B &amp; C"), {Entry("A| |B &amp; C", "x")}},
+        {"a title is taken as it stands", EpisodeLine(VideoHost, "x", "A| |B &amp; C"), {Entry("A| |B &amp; C", "x")}},
         {"fewer titles than identifiers: the last identifiers get empty titles",
-         EpisodeLine("a1", "T1") + "\t\t\t<li><a href=\"http://" + VideoHost + "/v_show/id_a2.html\" title=\"T2\">\n" +
-             EpisodeLine("a3", "T3"),
+         EpisodeLine(VideoHost, "a1", "T1") + "\t\t\t<li><a href=\"http://" + VideoHost +
+             "/v_show/id_a2.html\" title=\"T2\">\n" + EpisodeLine(VideoHost, "a3", "T3"),
          {Entry("T1", "a1"), Entry("T3", "a2"), Entry("", "a3")}},
         {"surplus titles are not used",
-         EpisodeLine("a1", "T1") + ".html\" title=\"T9\" charset=\"\n",
+         EpisodeLine(VideoHost, "a1", "T1") + ".html\" title=\"T9\" charset=\"\n",
          {Entry("T1", "a1")}},
         {"a full stop in the host matches any character",
-         EpisodeLine("a1", "T1", "vXvideo-test") + EpisodeLine("a2", "T2", "v.vidEo.test") +
-             EpisodeLine("a3", "T3", "v.video.tesx"),
+         EpisodeLine("vXvideo-test", "a1", "T1") + EpisodeLine("v.vidEo.test", "a2", "T2") +
+             EpisodeLine("v.video.tesx", "a3", "T3"),
          {Entry("T1", "a1"), Entry("T2", "a2")}},
         {"one invalid UTF-8 byte empties the whole page",
-         EpisodeLine("a1", "T1") + "\xff" + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + "\xff" + EpisodeLine(VideoHost, "a2", "T2"),
          {}},
-        {"a UTF-8 sequence cut off at the end empties the page", EpisodeLine("a1", "T1") + "\xe5\xa4", {}},
+        {"a UTF-8 sequence cut off at the end empties the page", EpisodeLine(VideoHost, "a1", "T1") + "\xe5\xa4", {}},
         {"a zero byte cuts the page",
-         EpisodeLine("a1", "T1") + std::string(1, '\0') + EpisodeLine("a2", "T2"),
+         EpisodeLine(VideoHost, "a1", "T1") + std::string(1, '\0') + EpisodeLine(VideoHost, "a2", "T2"),
          {Entry("T1", "a1")}},
         {"no episode markers", "<p>暂无剧集</p>", {}},
     };
     for (const DetailPageCase& c : cases) {
         FakeSurroundings site({
-            {searchAddress, SearchResultPage({Site + "/show/1"})},
+            {searchAddress, SearchPageListing({Site + "/show/1"})},
             {Site + "/show/1", ShowPageLinkingTo(Site + "/detail/1")},
             {Site + "/detail/1", c.page},
         });
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         std::vector<std::string> expected = c.entries;
         expected.push_back("\r\n");
         EXPECT_THAT(site.entries, ElementsAreArray(expected)) << c.name;
@@ -205,12 +187,12 @@ TEST_F(SeriesSearch, DetailPageGivesOneEntryPerIdentifierPairedByPosition)
 TEST_F(SeriesSearch, ShowPageWithoutDetailLinkGivesEmptyDetailAddressAndOnlyASeparator)
 {
     FakeSurroundings site({
-        {searchAddress, SearchResultPage({Site + "/show/1", Site + "/show/2"})},
+        {searchAddress, SearchPageListing({Site + "/show/1", Site + "/show/2"})},
         {Site + "/show/1", "<div class=\"extend\">详情即将发布</div>\n"},
         {Site + "/show/2", ShowPageLinkingTo(Site + "/detail/2")},
-        {Site + "/detail/2", EpisodeLine("b1", "B1")},
+        {Site + "/detail/2", EpisodeLine(VideoHost, "b1", "B1")},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     // The get makes no request for the empty address and yields empty bytes (see the end-to-end test).
     EXPECT_THAT(site.gets, ElementsAre(searchAddress, Site + "/show/1", "", Site + "/show/2", Site + "/detail/2"));
     EXPECT_THAT(site.entries, ElementsAre("\r\n", Entry("B1", "b1"), "\r\n"));
@@ -220,9 +202,9 @@ TEST_F(SeriesSearch, ShowLinksAreTakenFromTheSearchPageUpToItsFirstZeroByte)
 {
     FakeSurroundings site(std::map<std::string, std::string>{
         {searchAddress,
-         SearchResultPage({Site + "/show/1"}) + std::string(1, '\0') + SearchResultPage({Site + "/show/2"})},
+         SearchPageListing({Site + "/show/1"}) + std::string(1, '\0') + SearchPageListing({Site + "/show/2"})},
     });
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     EXPECT_THAT(site.gets, ElementsAre(searchAddress, Site + "/show/1", ""));
     EXPECT_THAT(site.messages, IsEmpty());
 }
@@ -240,7 +222,7 @@ TEST_F(SeriesSearch, NotFoundMessageFollowsTheEmptiedListExactlyWhenNoShowLinkIs
     const NotFoundCase cases[] = {
         {"a page without show links", true, "<p>没有找到</p>\n", "<p>没有找到</p>\n"},
         {"a failed get", false, "", ""},
-        {"a page that is not UTF-8", true, SearchResultPage({Site + "/show/1"}) + "\xc3(", ""},
+        {"a page that is not UTF-8", true, SearchPageListing({Site + "/show/1"}) + "\xc3(", ""},
         {"a show link with the wrong indent", true, "\t\t<li><a href='x' site='youku' _log_cate=\"",
          "\t\t<li><a href='x' site='youku' _log_cate=\""},
     };
@@ -249,7 +231,7 @@ TEST_F(SeriesSearch, NotFoundMessageFollowsTheEmptiedListExactlyWhenNoShowLinkIs
         if (c.served)
             pages[searchAddress] = c.page;
         FakeSurroundings site(pages);
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_THAT(site.events, ElementsAre("clear", "get " + searchAddress, "not found")) << c.name;
         EXPECT_THAT(site.messages, ElementsAre("对不起，没有找到此电视剧")) << c.name;
         EXPECT_EQ(TextToUtf8(PageText), c.pageText) << c.name;
@@ -265,7 +247,7 @@ TEST_F(SeriesSearch, SearchAddressEndsWithTheEncodedTermEvenWhenItIsEmpty)
     for (const auto& [term, address] : cases) {
         SearchTerm = T(term);
         FakeSurroundings site(std::map<std::string, std::string>{});
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_THAT(site.gets, ElementsAre(address)) << term;
     }
 }
@@ -281,14 +263,14 @@ std::map<std::string, std::string> SiteWithShows(const std::string& searchAddres
     std::map<std::string, std::string> pages;
     std::string detail;
     for (int e = 1; e <= episodes; ++e)
-        detail += EpisodeLine("e" + std::to_string(e), "第" + std::to_string(e) + "集");
+        detail += EpisodeLine(VideoHost, "e" + std::to_string(e), "第" + std::to_string(e) + "集");
     for (int i = 1; i <= shows; ++i) {
         const std::string number = std::to_string(i);
         showAddresses.push_back(Site + "/show/" + number);
         pages[Site + "/show/" + number] = ShowPageLinkingTo(Site + "/detail/" + number);
         pages[Site + "/detail/" + number] = detail;
     }
-    pages[searchAddress] = SearchResultPage(showAddresses);
+    pages[searchAddress] = SearchPageListing(showAddresses);
     return pages;
 }
 
@@ -300,7 +282,7 @@ long Separators(const std::vector<std::string>& entries)
 TEST_F(SeriesSearch, StopsFollowingShowsAtTheShowLimit)
 {
     FakeSurroundings site(SiteWithShows(searchAddress, MaxShowsFollowed + 5, 1));
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     EXPECT_EQ(site.gets.size(), 1u + 2u * MaxShowsFollowed);
     EXPECT_EQ(site.gets.back(), Site + "/detail/" + std::to_string(MaxShowsFollowed));
     EXPECT_EQ(Separators(site.entries), MaxShowsFollowed);
@@ -310,7 +292,7 @@ TEST_F(SeriesSearch, StopsFillingThePlaylistAtTheEntryLimitWithTheShowsSeparator
 {
     const int episodes = MaxPlaylistEntries * 3 / 5;
     FakeSurroundings site(SiteWithShows(searchAddress, 3, episodes));
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     ASSERT_EQ(static_cast<int>(site.entries.size()), MaxPlaylistEntries);
     EXPECT_EQ(site.entries[episodes], "\r\n");
     EXPECT_EQ(site.entries.back(), "\r\n");
@@ -323,7 +305,7 @@ TEST_F(SeriesSearch, EndsWithWhatItHasOnceTheDeadlineHasPassed)
 {
     FakeSurroundings site(SiteWithShows(searchAddress, 20, 2));
     site.timePerGet = std::chrono::minutes(1);
-    SearchForSeries(TestSites(), site);
+    FillPlaylistFromSearch(TestSites(), site);
     // The deadline is told before the first get.
     EXPECT_EQ(site.endsBy, std::chrono::steady_clock::time_point() + SearchDeadline);
     // The search page at minute 1, then two gets a show: the fourth show ends at minute 9, the fifth at minute 11,
@@ -346,7 +328,7 @@ TEST_F(SeriesSearch, ACancelledSearchStopsGettingKeepsWholeShowsAndSaysNothing)
         SCOPED_TRACE(c.cancelDuringGet);
         FakeSurroundings site(SiteWithShows(searchAddress, 3, 2));
         site.cancelDuringGet = c.cancelDuringGet;
-        SearchForSeries(TestSites(), site);
+        FillPlaylistFromSearch(TestSites(), site);
         EXPECT_EQ(static_cast<int>(site.gets.size()), c.cancelDuringGet);
         EXPECT_EQ(site.entries.size(), c.entries);
         EXPECT_THAT(site.messages, IsEmpty());

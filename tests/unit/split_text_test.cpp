@@ -1,5 +1,5 @@
 #include "common/code_page.h"
-#include "playback/split_text.h"
+#include "shell/split_text.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "platform/net/http_client.h"
 
 #include "common/ascii.h"
+#include "platform/net/http_address.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -17,177 +17,6 @@
 namespace {
 
 constexpr const char* UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-
-// An address as it goes on the wire: libcurl gets the origin, and the target goes into the request line
-// untouched, because libcurl would re-encode a path given as part of its URL.
-struct WireAddress
-{
-    std::string scheme;    // "http" or "https"
-    std::string authority; // host and optional port, as written
-    std::string target;    // path and query up to the first '#', beginning with '/'
-};
-
-// The parts of an address or of a redirect's Location, before they are checked (RFC 3986, section 3).
-struct Reference
-{
-    std::optional<std::string> scheme; // lower case
-    std::optional<std::string> authority;
-    std::string path;
-    std::optional<std::string> query;
-};
-
-bool IsControl(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F;
-}
-
-Reference ParseReference(std::string_view text)
-{
-    Reference reference;
-    text = text.substr(0, text.find('#'));
-    if (std::optional<std::string> scheme = SchemeOf(text)) {
-        text.remove_prefix(scheme->size() + 1);
-        reference.scheme = std::move(scheme);
-    }
-    if (text.starts_with("//")) {
-        text.remove_prefix(2);
-        const std::size_t end = std::min(text.find_first_of("/?"), text.size());
-        reference.authority = std::string(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    if (const std::size_t question = text.find('?'); question != std::string_view::npos) {
-        reference.query = std::string(text.substr(question + 1));
-        text = text.substr(0, question);
-    }
-    reference.path = std::string(text);
-    return reference;
-}
-
-// Only ASCII that cannot end the host or start a header goes to libcurl; '@' is refused because credentials
-// would add an Authorization header, and non-ASCII because the program's texts are not UTF-8 host names.
-bool IsAcceptableAuthority(std::string_view authority)
-{
-    if (authority.empty()) {
-        return false;
-    }
-    for (const char c : authority) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F || c == '@') {
-            return false;
-        }
-    }
-    std::string_view port;
-    if (authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos || close == 1) {
-            return false;
-        }
-        std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty() && rest.front() != ':') {
-            return false;
-        }
-        port = rest.empty() ? rest : rest.substr(1);
-    } else {
-        const std::size_t colon = authority.find(':');
-        if (colon == 0) {
-            return false;
-        }
-        port = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
-    }
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return false;
-    }
-    return port.empty() || (std::stoi(std::string(port)) >= 1 && std::stoi(std::string(port)) <= 65535);
-}
-
-// Control bytes are refused anywhere: sent raw in the request line, CR and LF would inject headers.
-std::optional<WireAddress> ToWireAddress(std::string_view address)
-{
-    if (std::any_of(address.begin(), address.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
-        return std::nullopt;
-    }
-    const Reference reference = ParseReference(address);
-    if (!reference.scheme || (*reference.scheme != "http" && *reference.scheme != "https") || !reference.authority ||
-        !IsAcceptableAuthority(*reference.authority)) {
-        return std::nullopt;
-    }
-    WireAddress wire{*reference.scheme, *reference.authority, reference.path.empty() ? "/" : reference.path};
-    if (reference.query) {
-        wire.target += '?' + *reference.query;
-    }
-    return wire;
-}
-
-// RFC 3986, section 5.2.4.
-std::string RemoveDotSegments(std::string_view input)
-{
-    std::string output;
-    while (!input.empty()) {
-        if (input.starts_with("../")) {
-            input.remove_prefix(3);
-        } else if (input.starts_with("./")) {
-            input.remove_prefix(2);
-        } else if (input.starts_with("/./")) {
-            input.remove_prefix(2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.starts_with("/../") || input == "/..") {
-            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
-            const std::size_t slash = output.rfind('/');
-            output.erase(slash == std::string::npos ? 0 : slash);
-        } else if (input == "." || input == "..") {
-            input = {};
-        } else {
-            const std::size_t next = input.find('/', 1);
-            const std::size_t length = next == std::string_view::npos ? input.size() : next;
-            output += input.substr(0, length);
-            input.remove_prefix(length);
-        }
-    }
-    return output;
-}
-
-// RFC 3986, section 5.2.2, with the fragment dropped since it is never sent.
-std::string ResolveReference(const WireAddress& base, std::string_view location)
-{
-    const Reference reference = ParseReference(location);
-    const Reference current = ParseReference(base.scheme + "://" + base.authority + base.target);
-    Reference target;
-    if (reference.scheme) {
-        target = reference;
-        target.path = RemoveDotSegments(reference.path);
-    } else if (reference.authority) {
-        target = reference;
-        target.scheme = current.scheme;
-        target.path = RemoveDotSegments(reference.path);
-    } else {
-        target.scheme = current.scheme;
-        target.authority = current.authority;
-        if (reference.path.empty()) {
-            target.path = current.path;
-            target.query = reference.query ? reference.query : current.query;
-        } else {
-            if (reference.path.front() == '/') {
-                target.path = RemoveDotSegments(reference.path);
-            } else {
-                const std::size_t slash = current.path.rfind('/');
-                const std::string directory =
-                    slash == std::string::npos ? std::string("/") : current.path.substr(0, slash + 1);
-                target.path = RemoveDotSegments(directory + reference.path);
-            }
-            target.query = reference.query;
-        }
-    }
-    std::string resolved = target.scheme.value_or("") + ":";
-    if (target.authority) {
-        resolved += "//" + *target.authority;
-    }
-    resolved += target.path;
-    if (target.query) {
-        resolved += '?' + *target.query;
-    }
-    return resolved;
-}
 
 bool IsRedirectStatus(long status)
 {
@@ -211,6 +40,7 @@ struct Exchange
     Bytes body;
     std::string location;
     bool redirect = false;
+    bool cut = false; // the body reached maxBodySize
 };
 
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* context)
@@ -243,7 +73,8 @@ std::size_t OnBodyData(char* data, std::size_t size, std::size_t count, void* co
     const std::size_t room = exchange.maxBodySize - exchange.body.size();
     exchange.body.append(data, std::min(length, room));
     // Returning less than was handed over ends the transfer with what has been kept.
-    return length <= room ? length : 0;
+    exchange.cut = length > room;
+    return exchange.cut ? 0 : length;
 }
 
 // libcurl's multi interface driven through an HttpWait: libcurl names the sockets to watch and the time it
@@ -263,11 +94,11 @@ public:
 
     bool Usable() const { return multi_ != nullptr; }
 
-    // Runs the handle's transfer to its end, however it ends; false when the wait abandoned it.
-    bool Perform(CURL* handle, HttpWait& wait)
+    // Runs the handle's transfer to its end and gives libcurl's result; none when the wait abandoned it.
+    std::optional<CURLcode> Perform(CURL* handle, HttpWait& wait)
     {
         if (curl_multi_add_handle(multi_.get(), handle) != CURLM_OK)
-            return false;
+            return std::nullopt;
         int running = 0;
         curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
         bool waited = true;
@@ -292,10 +123,19 @@ public:
                 curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
             }
         }
+        std::optional<CURLcode> result;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                result = message->data.result;
+        }
         curl_multi_remove_handle(multi_.get(), handle);
         watched_.clear();
         timerDue_.reset();
-        return waited;
+        if (!waited)
+            return std::nullopt;
+        // A transfer that the loop left without libcurl's word has not ended well.
+        return result.value_or(CURLE_RECV_ERROR);
     }
 
 private:
@@ -377,32 +217,95 @@ bool DeadlineWait::Wait(std::span<pollfd> sockets, std::chrono::milliseconds tim
     return inner_.Wait(sockets, std::min(timeout, left));
 }
 
-Bytes HttpGet(const Text& address)
+const char* HttpEndName(HttpEnd end)
+{
+    switch (end) {
+    case HttpEnd::Body:
+        return "Body";
+    case HttpEnd::TooLarge:
+        return "TooLarge";
+    case HttpEnd::TooSlow:
+        return "TooSlow";
+    case HttpEnd::BrokenOff:
+        return "BrokenOff";
+    case HttpEnd::Abandoned:
+        return "Abandoned";
+    case HttpEnd::EmptyAddress:
+        return "EmptyAddress";
+    case HttpEnd::Unusable:
+        return "Unusable";
+    case HttpEnd::RefusedScheme:
+        return "RefusedScheme";
+    case HttpEnd::TooManyRedirects:
+        return "TooManyRedirects";
+    case HttpEnd::ConnectionFailed:
+        return "ConnectionFailed";
+    case HttpEnd::ClientFailed:
+        return "ClientFailed";
+    }
+    return "?";
+}
+
+HttpOutcome HttpGet(const Text& address)
 {
     return HttpGet(address, HttpClientLimits{});
 }
 
-Bytes HttpGet(const Text& address, const HttpClientLimits& limits)
+HttpOutcome HttpGet(const Text& address, const HttpClientLimits& limits)
 {
     BlockingWait wait;
     return HttpGet(address, limits, wait);
 }
 
-Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait)
+namespace {
+
+HttpOutcome Failure(HttpEnd end)
+{
+    return HttpOutcome{end, 0, {}};
+}
+
+HttpEnd RefusalOf(AddressFault fault)
+{
+    return fault == AddressFault::RefusedScheme ? HttpEnd::RefusedScheme : HttpEnd::Unusable;
+}
+
+// How a hop that was not a redirect ended: its body stays whatever the reason.
+HttpEnd EndOf(CURLcode result, const Exchange& exchange, long status)
+{
+    if (result == CURLE_OK)
+        return HttpEnd::Body;
+    if (exchange.cut)
+        return HttpEnd::TooLarge;
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        // A connection made but not answered in time is a slow server; one never made, no server.
+        long localPort = 0;
+        curl_easy_getinfo(exchange.handle, CURLINFO_LOCAL_PORT, &localPort);
+        return localPort != 0 ? HttpEnd::TooSlow : HttpEnd::ConnectionFailed;
+    }
+    return status != 0 ? HttpEnd::BrokenOff : HttpEnd::ConnectionFailed;
+}
+
+} // namespace
+
+HttpOutcome HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait)
 {
     if (address.Empty()) {
-        return {};
+        return Failure(HttpEnd::EmptyAddress);
     }
-    std::optional<WireAddress> wire = ToWireAddress(address.View());
-    if (!wire || !InitialiseCurl()) {
-        return {};
+    CheckedAddress checked = CheckAddress(address.View());
+    if (!checked.wire) {
+        return Failure(RefusalOf(checked.fault));
+    }
+    std::optional<WireAddress> wire = std::move(checked.wire);
+    if (!InitialiseCurl()) {
+        return Failure(HttpEnd::ClientFailed);
     }
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Accept: */*"),
                                                                               curl_slist_free_all);
     Transfer transfer;
     if (!handle || !headers || !transfer.Usable()) {
-        return {};
+        return Failure(HttpEnd::ClientFailed);
     }
     CURL* curl = handle.get();
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -427,7 +330,7 @@ Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wai
         const auto remaining =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (remaining.count() <= 0) {
-            return {};
+            return Failure(HttpEnd::TooSlow);
         }
         Exchange exchange;
         exchange.handle = curl;
@@ -438,17 +341,22 @@ Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wai
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-        if (!transfer.Perform(curl, wait)) {
-            return {};
+        const std::optional<CURLcode> result = transfer.Perform(curl, wait);
+        if (!result) {
+            return Failure(HttpEnd::Abandoned);
         }
         if (!exchange.redirect) {
             // Whatever arrived is the result, complete or not.
-            return std::move(exchange.body);
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            const HttpEnd end = EndOf(*result, exchange, status);
+            return HttpOutcome{end, status, std::move(exchange.body)};
         }
-        wire = ToWireAddress(ResolveReference(*wire, exchange.location));
-        if (!wire) {
-            return {};
+        checked = CheckAddress(ResolveReference(*wire, exchange.location));
+        if (!checked.wire) {
+            return Failure(RefusalOf(checked.fault));
         }
+        wire = std::move(checked.wire);
     }
-    return {};
+    return Failure(HttpEnd::TooManyRedirects);
 }

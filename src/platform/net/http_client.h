@@ -19,7 +19,7 @@ struct HttpClientLimits
     std::chrono::milliseconds totalTimeout{120'000};
     // A body is cut to its first maxBodySize bytes; the transfer ends there.
     std::size_t maxBodySize = std::size_t{64} << 20;
-    // Redirects followed before the get gives up with empty bytes.
+    // Redirects followed before the get gives up with empty bytes (HttpEnd::TooManyRedirects).
     int maxRedirects = 10;
 };
 
@@ -30,7 +30,7 @@ class HttpWait
 public:
     virtual ~HttpWait() = default;
     // Waits until one of the sockets is ready, filling in their revents as poll(2) does, or until the timeout
-    // has passed. Returning false abandons the get: it ends at once and gives empty bytes.
+    // has passed. Returning false abandons the get: it ends at once and gives empty bytes (HttpEnd::Abandoned).
     virtual bool Wait(std::span<pollfd> sockets, std::chrono::milliseconds timeout) = 0;
 };
 
@@ -55,12 +55,40 @@ private:
     std::chrono::steady_clock::time_point deadline_;
 };
 
-// The program's HTTP client: one GET of an absolute http or https address, yielding the response
-// body whatever the status. The path and query are sent byte for byte up to the first '#', as HTTP/1.0,
-// with only Host, User-Agent and Accept headers; redirects are followed. Nothing is reported: an empty or
-// unusable address, a refused scheme, a failed connection or too many redirects give empty bytes, and a
-// transfer that breaks off gives the bytes read until then.
+// Why a get ended. The first four yield what the final response sent; the others empty bytes.
+enum class HttpEnd
+{
+    Body,          // the final response arrived whole, whatever its status
+    TooLarge,      // the body was cut at maxBodySize
+    TooSlow,       // below the lowest speed for lowSpeedTime, or past totalTimeout: the bytes read until then
+    BrokenOff,     // the connection broke after the response had begun: the bytes read until then
+    Abandoned,     // the wait gave the get up: the bytes read until then are dropped
+    EmptyAddress,  // no request was made
+    Unusable,      // an address, or a redirect's, that does not go on the wire (http_address.h)
+    RefusedScheme, // an address, or a redirect's, of a scheme other than http and https
+    TooManyRedirects,
+    ConnectionFailed, // no response: the host not found, the connection refused, not made in time or dropped
+    ClientFailed,     // libcurl could not be set up
+};
+
+// The name of an end as written above, for tests and messages.
+const char* HttpEndName(HttpEnd end);
+
+// How one get ended, and what it yields.
+struct HttpOutcome
+{
+    HttpEnd end = HttpEnd::ClientFailed;
+    long status = 0; // the final response's HTTP status; 0 when none arrived
+    Bytes body;
+};
+
+// The program's HTTP client: one GET of an absolute http or https address. The path and query are sent byte for
+// byte up to the first '#', as HTTP/1.0, with only Host, User-Agent and Accept headers; redirects (301, 302, 303,
+// 307 and 308 with a Location) are followed, each checked like the address given. The outcome's body is the
+// response body whatever the status: empty bytes when the get ended without a response to take it from (an empty
+// or unusable address, a refused scheme, a failed connection, too many redirects, an abandoned get), and the bytes
+// read until then when a transfer broke off, was too slow or too large.
 // The get waits through wait, or blocks in BlockingWait when none is given.
-Bytes HttpGet(const Text& address);
-Bytes HttpGet(const Text& address, const HttpClientLimits& limits);
-Bytes HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait);
+HttpOutcome HttpGet(const Text& address);
+HttpOutcome HttpGet(const Text& address, const HttpClientLimits& limits);
+HttpOutcome HttpGet(const Text& address, const HttpClientLimits& limits, HttpWait& wait);

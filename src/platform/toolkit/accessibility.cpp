@@ -1,7 +1,6 @@
 #include "platform/toolkit/accessibility.h"
 
 #include <gtk/gtk.h>
-
 #include <wx/window.h>
 
 void SetAccessibleName(GtkWidget* widget, const std::string& utf8)

@@ -2,9 +2,9 @@
 
 #include <clocale>
 #include <cstdio>
+
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
-
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <gdk/gdk.h>
-#include <gtk/gtk.h>
 #include <optional>
 #include <utility>
 
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
@@ -37,7 +37,7 @@ WindowState* OpenWindowOf(GdkWindow* window)
     if (window == nullptr)
         return nullptr;
     GdkWindow* topLevel = gdk_window_get_toplevel(window);
-    for (auto& open : openWindows) {
+    for (const auto& open : window_layer::Registry().Windows()) {
         if (!open->destroying && open->frame != nullptr &&
             gtk_widget_get_window(static_cast<GtkWidget*>(open->frame->GetHandle())) == topLevel)
             return open.get();
@@ -153,7 +153,7 @@ BusyWork::~BusyWork()
         return;
     wxTheApp->CallAfter([closes = state_->closesRequested] {
         for (const WindowDefinition* definition : closes) {
-            if (WindowState* window = Find(definition))
+            if (WindowState* window = window_layer::FindOpenWindow(definition))
                 window->frame->Close();
         }
     });

@@ -2,9 +2,9 @@
 
 #include "platform/ui/window_layer_internal.h"
 
-#include <gtk/gtk.h>
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/webview.h>
@@ -12,6 +12,8 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+
+using namespace window_layer;
 
 namespace {
 
@@ -31,7 +33,7 @@ ControlState* FocusedControl(WindowState& window)
 
 WindowState* ActiveWindow()
 {
-    for (auto& window : openWindows) {
+    for (auto& window : Registry().Windows()) {
         if (!window->destroying && window->frame->IsActive())
             return window.get();
     }
@@ -58,7 +60,7 @@ void FocusNoControl(WindowState& window)
 
 bool MoveToNextPane(WindowState& window, std::uint32_t time)
 {
-    WindowState* next = window.definition->nextPane ? Find(window.definition->nextPane) : nullptr;
+    WindowState* next = window.definition->nextPane ? FindOpenWindow(window.definition->nextPane) : nullptr;
     if (next == nullptr || !next->frame->IsShown() || !next->frame->IsEnabled())
         return false;
     Focus(*next, FirstControlForTheFocus(*next), time);
@@ -69,7 +71,7 @@ gboolean OnBrowserKey(GtkWidget* widget, GdkEventKey* event, gpointer)
 {
     if (event->keyval != GDK_KEY_F6 || (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
         return FALSE;
-    for (auto& window : openWindows) {
+    for (auto& window : Registry().Windows()) {
         for (ControlState& control : window->controls) {
             if (control.browser && control.widget &&
                 static_cast<GtkWidget*>(static_cast<wxWebView*>(control.widget)->GetNativeBackend()) == widget)
@@ -147,8 +149,8 @@ void Focus(WindowState& window, ControlState* control, std::uint32_t time)
 
 void FocusControl(const ControlRef& ref)
 {
-    if (ControlState* control = FindControl(ref); control && EventsDelivered())
-        Focus(*Find(ref.window), control, LatestUserTime());
+    if (ControlState* control = FindOpenControl(ref); control && EventsDelivered())
+        Focus(*FindOpenWindow(ref.window), control, LatestUserTime());
 }
 
 std::uint32_t LatestUserTime()
@@ -178,8 +180,8 @@ FocusReturn::FocusReturn() : noted_(std::make_unique<Noted>())
 
 FocusReturn::~FocusReturn()
 {
-    WindowState* window = noted_->window ? Find(noted_->window) : nullptr;
+    WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;
     if (window == nullptr || !EventsDelivered())
         return;
-    Focus(*window, noted_->control ? FindControl(*noted_->control) : nullptr, LatestUserTime());
+    Focus(*window, noted_->control ? FindOpenControl(*noted_->control) : nullptr, LatestUserTime());
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+
 #include <gtk/gtk.h>
+
+using namespace window_layer;
 
 LayerFrame::LayerFrame(wxWindow* parent, const wxString& caption, const Rect& rect, long style)
     : wxFrame(parent, wxID_ANY, caption, wxPoint(rect.left, rect.top), wxSize(rect.width, rect.height), style)
@@ -28,7 +31,7 @@ int LayerFrame::OnMapChange(void*, void* event, void* frame)
 {
     auto* self = static_cast<LayerFrame*>(frame);
     self->mapped_ = static_cast<GdkEventAny*>(event)->type == GDK_MAP;
-    if (WindowState* window = FindByFrame(self))
+    if (WindowState* window = Registry().FindByFrame(self))
         OnNativeGeometry(*window);
     return FALSE; // wxWidgets' own handlers follow
 }
@@ -67,34 +70,34 @@ void LayerFrame::ScheduleRecheck(SteadyTime when)
 
 void LayerFrame::OnRecheck(wxTimerEvent&)
 {
-    if (WindowState* window = FindByFrame(this))
+    if (WindowState* window = Registry().FindByFrame(this))
         OnNativeGeometry(*window);
 }
 
 void LayerFrame::OnMove(wxMoveEvent& event)
 {
     event.Skip();
-    if (WindowState* window = FindByFrame(this))
+    if (WindowState* window = Registry().FindByFrame(this))
         OnNativeGeometry(*window);
 }
 
 void LayerFrame::OnSize(wxSizeEvent& event)
 {
     event.Skip(); // lets the client area follow the frame
-    if (WindowState* window = FindByFrame(this))
+    if (WindowState* window = Registry().FindByFrame(this))
         OnNativeGeometry(*window);
 }
 
 void LayerFrame::OnClose(wxCloseEvent&)
 {
-    if (WindowState* window = FindByFrame(this); window && !window->destroying)
+    if (WindowState* window = Registry().FindByFrame(this); window && !window->destroying)
         DestroyWindow(*window->definition);
 }
 
 void LayerFrame::OnCharHook(wxKeyEvent& event)
 {
     // Only keys that arrive inside this window: Esc in another window is that window's business.
-    WindowState* window = FindByFrame(this);
+    WindowState* window = Registry().FindByFrame(this);
     if (window && event.GetEventObject() &&
         wxGetTopLevelParent(static_cast<wxWindow*>(event.GetEventObject())) == this && !event.HasAnyModifiers() &&
         HandleWindowKey(*window, event.GetKeyCode(), static_cast<std::uint32_t>(event.GetTimestamp())))
@@ -106,7 +109,7 @@ void LayerFrame::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
     // A window that lost its focus widget while it was disabled (under a dialog, say) would take no key at all.
-    WindowState* window = FindByFrame(this);
+    WindowState* window = Registry().FindByFrame(this);
     if (event.GetActive() && window && window->built && !window->destroying &&
         gtk_window_get_focus(GTK_WINDOW(GetHandle())) == nullptr)
         FocusOnArrival(*window);

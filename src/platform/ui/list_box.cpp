@@ -4,9 +4,10 @@
 #include "platform/window_model/list_row.h"
 
 #include <gtk/gtk.h>
-
 #include <wx/listbox.h>
 #include <wx/panel.h>
+
+using namespace window_layer;
 
 namespace {
 
@@ -17,13 +18,13 @@ wxString RowOf(const Text& entry)
 
 ControlState* FindListBox(const ControlRef& ref)
 {
-    ControlState* control = FindControl(ref);
+    ControlState* control = FindOpenControl(ref);
     return control && control->listBox ? control : nullptr;
 }
 
 } // namespace
 
-bool BuildListBox(WindowState& window, ControlState& control)
+bool window_layer::BuildListBox(WindowState& window, ControlState& control)
 {
     const ControlDefinition& definition = *control.definition;
     const Rect& r = definition.rect;
@@ -46,7 +47,7 @@ bool BuildListBox(WindowState& window, ControlState& control)
     return true;
 }
 
-std::int32_t ListBoxSelection(const ControlState& control)
+std::int32_t window_layer::ListBoxSelection(const ControlState& control)
 {
     if (!control.listBox->HasMultipleSelection())
         return control.listBox->GetSelection();
@@ -55,7 +56,7 @@ std::int32_t ListBoxSelection(const ControlState& control)
     return control.listBox->GetSelections(rows) > 0 ? rows[0] : -1;
 }
 
-void SetListBoxSelection(ControlState& control, std::int32_t index)
+void window_layer::SetListBoxSelection(ControlState& control, std::int32_t index)
 {
     const bool valid = index >= 0 && index < static_cast<std::int32_t>(control.entries.size());
     if (control.listBox->HasMultipleSelection()) {
@@ -95,7 +96,7 @@ int ListBoxCount(const ControlRef& ref)
 
 Text ListBoxEntry(const ControlRef& ref, int index)
 {
-    ControlState* control = FindControl(ref);
+    ControlState* control = FindOpenControl(ref);
     if (control == nullptr || index < 0 || index >= static_cast<int>(control->entries.size()))
         return Text();
     return control->entries[static_cast<std::size_t>(index)];

@@ -3,6 +3,8 @@
 
 #include <wx/menu.h>
 
+namespace window_layer {
+
 wxMenuBar* BuildMenuBar(const std::vector<MenuItemDefinition>& definition)
 {
     std::vector<const MenuItemDefinition*> items;
@@ -58,3 +60,5 @@ wxMenuBar* BuildMenuBar(const std::vector<MenuItemDefinition>& definition)
     }
     return bar;
 }
+
+} // namespace window_layer

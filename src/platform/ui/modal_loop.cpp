@@ -7,11 +7,13 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 
+namespace window_layer {
+
 void RunModal(WindowState& window)
 {
     const FocusReturn focusReturn;
     std::vector<std::pair<const WindowDefinition*, bool>> disabled;
-    for (auto& other : openWindows) {
+    for (const auto& other : Registry().Windows()) {
         if (other.get() == &window || other->destroying || other->owner != nullptr)
             continue;
         disabled.emplace_back(other->definition, other->frame->IsEnabled());
@@ -22,7 +24,7 @@ void RunModal(WindowState& window)
     window.modalLoop = &loop;
     loop.Run();
     for (const auto& [other, wasEnabled] : disabled) {
-        if (WindowState* still = Find(other))
+        if (WindowState* still = FindOpenWindow(other))
             still->frame->Enable(wasEnabled);
     }
 }
@@ -36,3 +38,5 @@ void ExitLoopWhenActive(wxEventLoopBase* loop)
     // A loop nested inside this one is still running: try again once control is back here.
     wxTheApp->CallAfter([loop] { ExitLoopWhenActive(loop); });
 }
+
+} // namespace window_layer

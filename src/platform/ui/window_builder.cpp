@@ -12,6 +12,8 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+namespace window_layer {
+
 namespace {
 
 long FrameStyle(const WindowDefinition& definition, bool owned, bool hiddenOwned)
@@ -115,13 +117,15 @@ bool IsResizable(const WindowDefinition& definition)
            definition.frame == FrameKind::ResizableSunken;
 }
 
-WindowState* Build(const WindowDefinition& definition, const WindowDefinition* owner)
+WindowState* BuildWindow(const WindowDefinition& definition, const WindowDefinition* owner)
 {
+    WindowRegistry& registry = Registry();
     struct BuildingScope
     {
-        BuildingScope() { ++buildingDepth; }
-        ~BuildingScope() { --buildingDepth; }
-    } building;
+        explicit BuildingScope(WindowRegistry& registry) : registry(registry) { registry.BeginBuilding(); }
+        ~BuildingScope() { registry.EndBuilding(); }
+        WindowRegistry& registry;
+    } building(registry);
 
     auto state = std::make_unique<WindowState>();
     state->definition = &definition;
@@ -130,9 +134,9 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
     wxWindow* parent = nullptr;
     bool hiddenOwned = false;
     if (owner != nullptr) {
-        parent = Find(owner)->frame;
+        parent = registry.Find(owner)->frame;
     } else if (!definition.onTaskbar) {
-        parent = hiddenOwner;
+        parent = registry.HiddenOwner();
         hiddenOwned = true;
     }
     const Rect start = StartRect(definition);
@@ -142,12 +146,11 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
     state->geometry.emplace(
         *frame, [] { return std::chrono::steady_clock::now(); }, IsResizable(definition));
     state->clientArea = new wxPanel(frame, wxID_ANY);
-    WindowState* window = state.get();
-    openWindows.push_back(std::move(state));
+    WindowState* window = &registry.Add(std::move(state));
 
     for (const ControlDefinition& control : definition.controls) {
         if (!BuildControl(*window, control)) {
-            openWindows.pop_back();
+            registry.Remove(*window);
             frame->Destroy();
             return nullptr;
         }
@@ -170,3 +173,5 @@ WindowState* Build(const WindowDefinition& definition, const WindowDefinition* o
     window->built = true;
     return window;
 }
+
+} // namespace window_layer

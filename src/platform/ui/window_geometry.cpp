@@ -3,17 +3,17 @@
 #include "platform/ui/window_layer_internal.h"
 
 #include <gtk/gtk.h>
-
 #include <wx/frame.h>
 
+namespace window_layer {
 namespace {
 
 void RaiseChanges(const WindowDefinition* definition, const GeometryChange& change)
 {
     if (change.position)
-        Raise(definition, &WindowDefinition::positionChanged);
+        RaiseWindowEvent(definition, &WindowDefinition::positionChanged);
     if (change.size)
-        Raise(definition, &WindowDefinition::sizeChanged);
+        RaiseWindowEvent(definition, &WindowDefinition::sizeChanged);
 }
 
 } // namespace
@@ -62,3 +62,5 @@ void WriteControlGeometry(ControlState& control, int property, std::int32_t valu
     control.rect = after;
     control.widget->SetSize(after.left, after.top, after.width, after.height, wxSIZE_ALLOW_MINUS_ONE);
 }
+
+} // namespace window_layer

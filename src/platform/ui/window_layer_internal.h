@@ -17,6 +17,14 @@ class wxMenuBar;
 class wxPanel;
 class wxWindow;
 
+// The values of the properties that windows and controls share and that the toolkit does not keep itself: Tag and
+// MousePointer (Visible and Disable are the toolkit window's own).
+struct SharedPropertyValues
+{
+    Text tag;
+    int mousePointer = 0;
+};
+
 struct ControlState
 {
     const ControlDefinition* definition = nullptr;
@@ -25,8 +33,7 @@ struct ControlState
     wxListBox* listBox = nullptr;
     std::vector<Text> entries; // list box: the texts as added, in the order of the rows that show them
     Rect rect;
-    Text tag;
-    int mousePointer = 0;
+    SharedPropertyValues shared;
 };
 
 struct WindowState
@@ -38,27 +45,63 @@ struct WindowState
     std::vector<ControlState> controls;
     std::optional<GeometryReconciler> geometry; // from the frame's creation on
     Text caption;                               // as written; the title bar shows it as a list row would
-    Text tag;
-    int mousePointer = 0;
+    SharedPropertyValues shared;
     bool built = false;
     bool destroying = false;
 
     wxEventLoopBase* modalLoop = nullptr;
 };
 
+namespace window_layer {
+
+// The window layer's own state: the open windows, the hidden window that owns those without a taskbar button, and
+// whether events reach the handlers. It alone writes the list of open windows: building adds a window, destroying
+// takes it out.
+class WindowRegistry
+{
+public:
+    // The windows in the order they were opened, those being destroyed included.
+    const std::vector<std::unique_ptr<WindowState>>& Windows() const { return windows_; }
+    // The open window of the definition; null when it is not open or is being destroyed.
+    WindowState* Find(const WindowDefinition* definition) const;
+    // The window whose frame it is, being destroyed or not; null for a frame of no open window.
+    WindowState* FindByFrame(const wxWindow* frame) const;
+    bool AnyOpen() const;
+
+    WindowState& Add(std::unique_ptr<WindowState> window);
+    // Takes the window out and deletes its state, its controls' included; its frame is the caller's to destroy.
+    void Remove(const WindowState& window);
+    // Takes the window opened last out, for the teardown; null when none is left.
+    std::unique_ptr<WindowState> TakeLast();
+
+    wxFrame* HiddenOwner() const { return hiddenOwner_; }
+    void CreateHiddenOwner();
+    void DestroyHiddenOwner();
+
+    // No event reaches a handler while any window is being built, nor once events have stopped for good.
+    bool EventsDelivered() const { return buildingDepth_ == 0 && !eventsStopped_; }
+    void BeginBuilding() { ++buildingDepth_; }
+    void EndBuilding() { --buildingDepth_; }
+    void StopEvents() { eventsStopped_ = true; }
+
+private:
+    std::vector<std::unique_ptr<WindowState>> windows_;
+    wxFrame* hiddenOwner_ = nullptr;
+    int buildingDepth_ = 0;
+    bool eventsStopped_ = false;
+};
+
 // window_registry.cpp
-extern std::vector<std::unique_ptr<WindowState>> openWindows;
-extern wxFrame* hiddenOwner;
-extern int buildingDepth;
-WindowState* Find(const WindowDefinition* definition);
-WindowState* FindByFrame(const wxWindow* frame);
-ControlState* FindControl(const ControlRef& control);
+WindowRegistry& Registry();
+WindowState* FindOpenWindow(const WindowDefinition* definition);
+ControlState* FindOpenControl(const ControlRef& control);
 bool EventsDelivered();
 // Runs a handler of the window's definition, only while the window exists and events are delivered.
-void Raise(const WindowDefinition* definition, Handler WindowDefinition::*event);
+void RaiseWindowEvent(const WindowDefinition* definition, Handler WindowDefinition::*event);
 
 // window_builder.cpp
-WindowState* Build(const WindowDefinition& definition, const WindowDefinition* owner);
+// Builds the window and its controls, hidden, and adds it to the registry; null when it cannot be built.
+WindowState* BuildWindow(const WindowDefinition& definition, const WindowDefinition* owner);
 bool IsResizable(const WindowDefinition& definition);
 
 // menu_bar.cpp
@@ -82,3 +125,5 @@ void ExitLoopWhenActive(wxEventLoopBase* loop);
 bool BuildListBox(WindowState& window, ControlState& control);
 std::int32_t ListBoxSelection(const ControlState& control);
 void SetListBoxSelection(ControlState& control, std::int32_t index);
+
+} // namespace window_layer

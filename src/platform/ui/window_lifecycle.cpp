@@ -6,9 +6,11 @@
 
 #include <wx/frame.h>
 
+using namespace window_layer;
+
 bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owner, bool modal)
 {
-    if (WindowState* open = Find(&definition)) {
+    if (WindowState* open = FindOpenWindow(&definition)) {
         if (open->frame->IsIconized())
             open->frame->Iconize(false);
         else
@@ -17,16 +19,16 @@ bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owne
     }
     if (modal)
         owner = nullptr;
-    if (owner != nullptr && Find(owner) == nullptr)
+    if (owner != nullptr && FindOpenWindow(owner) == nullptr)
         return false;
-    WindowState* window = Build(definition, owner);
+    WindowState* window = BuildWindow(definition, owner);
     if (window == nullptr)
         return false;
 
-    Raise(&definition, &WindowDefinition::created);
-    Raise(&definition, &WindowDefinition::positionChanged);
-    Raise(&definition, &WindowDefinition::sizeChanged);
-    window = Find(&definition);
+    RaiseWindowEvent(&definition, &WindowDefinition::created);
+    RaiseWindowEvent(&definition, &WindowDefinition::positionChanged);
+    RaiseWindowEvent(&definition, &WindowDefinition::sizeChanged);
+    window = FindOpenWindow(&definition);
     if (window == nullptr)
         return true;
 
@@ -39,21 +41,20 @@ bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owne
 
 void DestroyWindow(const WindowDefinition& definition)
 {
-    WindowState* window = Find(&definition);
+    WindowState* window = FindOpenWindow(&definition);
     if (window == nullptr)
         return;
-    Raise(&definition, &WindowDefinition::willBeDestroyed);
-    window = Find(&definition);
+    RaiseWindowEvent(&definition, &WindowDefinition::willBeDestroyed);
+    window = FindOpenWindow(&definition);
     if (window == nullptr)
         return;
     window->destroying = true;
     wxEventLoopBase* modalLoop = window->modalLoop;
     wxFrame* frame = window->frame;
-    openWindows.erase(
-        std::find_if(openWindows.begin(), openWindows.end(), [window](const auto& w) { return w.get() == window; }));
+    Registry().Remove(*window);
     // Owned windows go with their owner.
     std::vector<const WindowDefinition*> owned;
-    for (auto& other : openWindows) {
+    for (const auto& other : Registry().Windows()) {
         if (other->owner == &definition)
             owned.push_back(other->definition);
     }
@@ -68,7 +69,7 @@ void DestroyWindow(const WindowDefinition& definition)
 
 void DestroyControl(const ControlRef& ref)
 {
-    ControlState* control = FindControl(ref);
+    ControlState* control = FindOpenControl(ref);
     if (control == nullptr)
         return;
     wxWindow* widget = std::exchange(control->widget, nullptr);

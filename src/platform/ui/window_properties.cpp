@@ -2,8 +2,12 @@
 #include "platform/ui/window_layer_internal.h"
 #include "platform/window_model/list_row.h"
 
+#include <optional>
+
 #include <wx/cursor.h>
 #include <wx/frame.h>
+
+using namespace window_layer;
 
 namespace {
 
@@ -41,7 +45,7 @@ PropertyValue EmptyValueOf(int property, bool isWindow, ControlKind kind)
 // episode chosen.
 Text WindowCaptionOf(const ControlRef& control)
 {
-    const WindowState* window = Find(control.window);
+    const WindowState* window = FindOpenWindow(control.window);
     return window ? window->caption : Text();
 }
 
@@ -53,84 +57,90 @@ T ValueAs(const PropertyValue& value)
     return T{};
 }
 
+// Tag, Visible, Disable and MousePointer, which windows and controls have alike, on the toolkit window that shows
+// the window or the control; none for another property.
+std::optional<PropertyValue> GetSharedProperty(const wxWindow& native, const SharedPropertyValues& values, int property)
+{
+    switch (property) {
+    case Property::Tag:
+        return values.tag;
+    case Property::Visible:
+        return native.IsShown();
+    case Property::Disable:
+        return !native.IsEnabled();
+    case Property::MousePointer:
+        return std::int32_t{values.mousePointer};
+    default:
+        return std::nullopt;
+    }
+}
+
+// False for a property that windows and controls do not share.
+bool SetSharedProperty(wxWindow& native, SharedPropertyValues& values, int property, const PropertyValue& value)
+{
+    switch (property) {
+    case Property::Tag:
+        values.tag = ValueAs<Text>(value);
+        return true;
+    case Property::Visible:
+        native.Show(ValueAs<bool>(value));
+        return true;
+    case Property::Disable:
+        native.Enable(!ValueAs<bool>(value));
+        return true;
+    case Property::MousePointer:
+        values.mousePointer = ValueAs<std::int32_t>(value);
+        native.SetCursor(CursorFor(values.mousePointer));
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PropertyValue GetProperty(const WindowDefinition& definition, int property)
 {
-    WindowState* window = Find(&definition);
+    WindowState* window = FindOpenWindow(&definition);
     if (window == nullptr)
         return EmptyValueOf(property, true, ControlKind::ListBox);
     if (IsGeometryProperty(property))
         return GeometryProperty(CurrentRect(*window), property);
-    switch (property) {
-    case Property::Tag:
-        return window->tag;
-    case Property::Visible:
-        return window->frame->IsShown();
-    case Property::Disable:
-        return !window->frame->IsEnabled();
-    case Property::MousePointer:
-        return std::int32_t{window->mousePointer};
-    case Property::Caption:
+    if (std::optional<PropertyValue> shared = GetSharedProperty(*window->frame, window->shared, property))
+        return *shared;
+    if (property == Property::Caption)
         return window->caption;
-    default:
-        return EmptyValueOf(property, true, ControlKind::ListBox);
-    }
+    return EmptyValueOf(property, true, ControlKind::ListBox);
 }
 
 void SetProperty(const WindowDefinition& definition, int property, const PropertyValue& value)
 {
-    WindowState* window = Find(&definition);
+    WindowState* window = FindOpenWindow(&definition);
     if (window == nullptr)
         return;
     if (IsGeometryProperty(property)) {
         WriteWindowGeometry(*window, property, ValueAs<std::int32_t>(value));
         return;
     }
-    switch (property) {
-    case Property::Tag:
-        window->tag = ValueAs<Text>(value);
-        break;
-    case Property::Visible:
-        window->frame->Show(ValueAs<bool>(value));
-        break;
-    case Property::Disable:
-        window->frame->Enable(!ValueAs<bool>(value));
-        break;
-    case Property::MousePointer:
-        window->mousePointer = ValueAs<std::int32_t>(value);
-        window->frame->SetCursor(CursorFor(window->mousePointer));
-        break;
-    case Property::Caption:
+    if (SetSharedProperty(*window->frame, window->shared, property, value))
+        return;
+    if (property == Property::Caption) {
         window->caption = ValueAs<Text>(value);
         // A title from a web page must not reorder or hide what the title bar shows, as in the list.
         window->frame->SetTitle(wxString::FromUTF8(ListRowText(TextToUtf8(window->caption))));
-        break;
-    default:
-        break;
     }
 }
 
 PropertyValue GetProperty(const ControlRef& ref, int property)
 {
-    ControlState* control = FindControl(ref);
+    ControlState* control = FindOpenControl(ref);
     if (control == nullptr)
         return EmptyValueOf(property, false, ControlKind::ListBox);
     const ControlKind kind = control->definition->kind;
     if (IsGeometryProperty(property))
         return GeometryProperty(control->rect, property);
-    switch (property) {
-    case Property::Tag:
-        return control->tag;
-    case Property::Visible:
-        return control->widget->IsShown();
-    case Property::Disable:
-        return !control->widget->IsEnabled();
-    case Property::MousePointer:
-        return std::int32_t{control->mousePointer};
-    default:
-        break;
-    }
+    if (std::optional<PropertyValue> shared = GetSharedProperty(*control->widget, control->shared, property))
+        return *shared;
     if (kind == ControlKind::ListBox && property == Property::CurrentSelection)
         return ListBoxSelection(*control);
     if (kind == ControlKind::Browser) {
@@ -157,30 +167,15 @@ PropertyValue GetProperty(const ControlRef& ref, int property)
 
 void SetProperty(const ControlRef& ref, int property, const PropertyValue& value)
 {
-    ControlState* control = FindControl(ref);
+    ControlState* control = FindOpenControl(ref);
     if (control == nullptr)
         return;
     if (IsGeometryProperty(property)) {
         WriteControlGeometry(*control, property, ValueAs<std::int32_t>(value));
         return;
     }
-    switch (property) {
-    case Property::Tag:
-        control->tag = ValueAs<Text>(value);
+    if (SetSharedProperty(*control->widget, control->shared, property, value))
         return;
-    case Property::Visible:
-        control->widget->Show(ValueAs<bool>(value));
-        return;
-    case Property::Disable:
-        control->widget->Enable(!ValueAs<bool>(value));
-        return;
-    case Property::MousePointer:
-        control->mousePointer = ValueAs<std::int32_t>(value);
-        control->widget->SetCursor(CursorFor(control->mousePointer));
-        return;
-    default:
-        break;
-    }
     if (control->definition->kind == ControlKind::ListBox && property == Property::CurrentSelection) {
         SetListBoxSelection(*control, ValueAs<std::int32_t>(value));
         return;
@@ -228,6 +223,6 @@ Text GetTextProperty(const ControlRef& control, int property)
 
 void BrowserNavigate(const ControlRef& ref, const Text& address)
 {
-    if (ControlState* control = FindControl(ref); control && control->browser)
+    if (ControlState* control = FindOpenControl(ref); control && control->browser)
         control->browser->Navigate(address, WindowCaptionOf(ref));
 }

@@ -6,37 +6,78 @@
 
 #include <wx/frame.h>
 
-std::vector<std::unique_ptr<WindowState>> openWindows;
-wxFrame* hiddenOwner = nullptr;
-int buildingDepth = 0;
+namespace window_layer {
 
-namespace {
-
-bool eventsStopped = false;
-
-} // namespace
-
-WindowState* Find(const WindowDefinition* definition)
+WindowState* WindowRegistry::Find(const WindowDefinition* definition) const
 {
-    for (auto& window : openWindows) {
+    for (const auto& window : windows_) {
         if (window->definition == definition && !window->destroying)
             return window.get();
     }
     return nullptr;
 }
 
-WindowState* FindByFrame(const wxWindow* frame)
+WindowState* WindowRegistry::FindByFrame(const wxWindow* frame) const
 {
-    for (auto& window : openWindows) {
+    for (const auto& window : windows_) {
         if (window->frame == frame)
             return window.get();
     }
     return nullptr;
 }
 
-ControlState* FindControl(const ControlRef& control)
+bool WindowRegistry::AnyOpen() const
 {
-    WindowState* window = Find(control.window);
+    return std::any_of(windows_.begin(), windows_.end(), [](const auto& w) { return !w->destroying; });
+}
+
+WindowState& WindowRegistry::Add(std::unique_ptr<WindowState> window)
+{
+    windows_.push_back(std::move(window));
+    return *windows_.back();
+}
+
+void WindowRegistry::Remove(const WindowState& window)
+{
+    windows_.erase(
+        std::find_if(windows_.begin(), windows_.end(), [&window](const auto& w) { return w.get() == &window; }));
+}
+
+std::unique_ptr<WindowState> WindowRegistry::TakeLast()
+{
+    if (windows_.empty())
+        return nullptr;
+    std::unique_ptr<WindowState> window = std::move(windows_.back());
+    windows_.pop_back();
+    return window;
+}
+
+void WindowRegistry::CreateHiddenOwner()
+{
+    if (hiddenOwner_ == nullptr)
+        hiddenOwner_ = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
+}
+
+void WindowRegistry::DestroyHiddenOwner()
+{
+    if (hiddenOwner_ != nullptr)
+        std::exchange(hiddenOwner_, nullptr)->Destroy();
+}
+
+WindowRegistry& Registry()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+WindowState* FindOpenWindow(const WindowDefinition* definition)
+{
+    return Registry().Find(definition);
+}
+
+ControlState* FindOpenControl(const ControlRef& control)
+{
+    WindowState* window = FindOpenWindow(control.window);
     if (window == nullptr)
         return nullptr;
     for (auto& state : window->controls) {
@@ -48,43 +89,44 @@ ControlState* FindControl(const ControlRef& control)
 
 bool EventsDelivered()
 {
-    return buildingDepth == 0 && !eventsStopped;
+    return Registry().EventsDelivered();
 }
 
-void Raise(const WindowDefinition* definition, Handler WindowDefinition::*event)
+void RaiseWindowEvent(const WindowDefinition* definition, Handler WindowDefinition::*event)
 {
-    if (!EventsDelivered() || Find(definition) == nullptr)
+    if (!EventsDelivered() || FindOpenWindow(definition) == nullptr)
         return;
     if (Handler handler = definition->*event)
         handler();
 }
 
+} // namespace window_layer
+
+using namespace window_layer;
+
 bool IsWindowOpen(const WindowDefinition& window)
 {
-    return Find(&window) != nullptr;
+    return FindOpenWindow(&window) != nullptr;
 }
 
 bool AnyWindowOpen()
 {
-    return std::any_of(openWindows.begin(), openWindows.end(), [](const auto& w) { return !w->destroying; });
+    return Registry().AnyOpen();
 }
 
 void StopWindowEvents()
 {
-    eventsStopped = true;
+    Registry().StopEvents();
 }
 
 void InitializeWindowLayer()
 {
-    if (hiddenOwner == nullptr)
-        hiddenOwner = new wxFrame(nullptr, wxID_ANY, wxEmptyString);
+    Registry().CreateHiddenOwner();
 }
 
 void DestroyAllWindows()
 {
-    while (!openWindows.empty()) {
-        std::unique_ptr<WindowState> window = std::move(openWindows.back());
-        openWindows.pop_back();
+    while (std::unique_ptr<WindowState> window = Registry().TakeLast()) {
         window->destroying = true;
         window->controls.clear();
         window->frame->Destroy();
@@ -93,18 +135,17 @@ void DestroyAllWindows()
 
 void ReleaseWindowLayer()
 {
-    if (hiddenOwner != nullptr)
-        std::exchange(hiddenOwner, nullptr)->Destroy();
+    Registry().DestroyHiddenOwner();
 }
 
 wxFrame* NativeWindow(const WindowDefinition& definition)
 {
-    WindowState* window = Find(&definition);
+    WindowState* window = FindOpenWindow(&definition);
     return window ? window->frame : nullptr;
 }
 
 wxWindow* NativeControl(const ControlRef& control)
 {
-    ControlState* state = FindControl(control);
+    ControlState* state = FindOpenControl(control);
     return state ? state->widget : nullptr;
 }

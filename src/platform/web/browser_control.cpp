@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <gtk/gtk.h>
 #include <optional>
 #include <utility>
-#include <webkit2/webkit2.h>
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 namespace {

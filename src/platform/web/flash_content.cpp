@@ -11,8 +11,8 @@
 #include <set>
 #include <string_view>
 #include <utility>
-#include <webkit2/webkit2.h>
 
+#include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/stdpaths.h>
 #include <wx/webview.h>

@@ -1,8 +1,8 @@
 #include "platform/web/silent_pages.h"
 
 #include <string_view>
-#include <webkit2/webkit2.h>
 
+#include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "playback/split_text.h"
+#include "shell/split_text.h"
 
 TextArray SplitText(const Text& text, const Text& delimiter, std::optional<int> maximum)
 {
