@@ -2,6 +2,8 @@
 #include "common/site_configuration.h"
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
+#include "gui/sound_server.h"
+#include "hostile/hostile_server.h"
 #include "pages.h"
 #include "platform/ui/window_layer_native.h"
 #include "playback/mobile_video.h"
@@ -10,10 +12,13 @@
 #include "shell/windows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -252,6 +257,87 @@ TEST_F(PlaybackTest, DonationCommandHandsTheAddressToXdgOpenAndReturns)
     std::ofstream(release).put('\n');
     EXPECT_EQ(outcome.exitCode, 0);
     std::filesystem::remove_all(folder);
+}
+
+// A 16-bit mono WAV file of a tone as loud as the format allows, a second long.
+std::string ToneFile()
+{
+    constexpr std::uint32_t Rate = 22050;
+    std::string samples;
+    for (std::uint32_t i = 0; i < Rate; ++i) {
+        const auto sample =
+            static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * std::numbers::pi * 440 * i / Rate)));
+        samples += static_cast<char>(sample & 0xFF);
+        samples += static_cast<char>((sample >> 8) & 0xFF);
+    }
+    const auto put = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    std::string file = "RIFF";
+    put(file, 36 + samples.size(), 4);
+    file += "WAVEfmt ";
+    put(file, 16, 4);
+    put(file, 1, 2); // PCM
+    put(file, 1, 2); // mono
+    put(file, Rate, 4);
+    put(file, Rate * 2, 4);
+    put(file, 2, 2);
+    put(file, 16, 2);
+    file += "data";
+    put(file, samples.size(), 4);
+    return file + samples;
+}
+
+// The page that the user chooses may play sound from its start, even as the first of the run; a page that it leads
+// to without the user's hand may not.
+TEST_F(PlaybackTest, OnlyThePageChosenPlaysSoundFromItsStart)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* shown; // where the page has gone by itself when it is listened to
+        bool heard;
+    };
+    for (const Case c : {Case{"/tone.html", "/tone.html", true}, Case{"/leaves.html", "/tone.html?reached", false}}) {
+        SoundServer sound;
+        ASSERT_TRUE(sound.Running()) << "pulseaudio did not start";
+        ProgramRun run;
+        run.before = [&sound] { setenv("PULSE_SERVER", sound.Address().c_str(), 1); };
+        const ProgramOutcome outcome = RunProgram(
+            [&sound, c] {
+                HostileServer server;
+                const std::string html = "Content-Type: text/html; charset=utf-8\r\n";
+                const auto serve = [&server](const std::string& target, std::string response) {
+                    server.Route(target, [&server, response](int socket, const std::string&) {
+                        server.SendAll(socket, response);
+                    });
+                };
+                serve("/tone.wav", HostileServer::Response(200, ToneFile(), "Content-Type: audio/wav\r\n"));
+                const std::string tone = "<title>tone</title><audio src=\"/tone.wav\" autoplay loop></audio>";
+                serve("/tone.html", HostileServer::Response(200, tone, html));
+                serve("/tone.html?reached", HostileServer::Response(200, tone, html));
+                serve("/leaves.html",
+                      HostileServer::Response(
+                          200, "<script>setTimeout(() => location.href = '/tone.html?reached', 200)</script>", html));
+                ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address(c.chosen)));
+                DoubleClickEntry(0);
+                ASSERT_TRUE(WaitUntil([&] {
+                    return PlayerUrl() == server.Address(c.shown) && !PlayerView()->IsBusy();
+                })) << PlayerUrl();
+                Pump(std::chrono::milliseconds(500));
+                ASSERT_TRUE(sound.StartRecording());
+                Pump(std::chrono::seconds(2));
+                const std::vector<short> samples = sound.StopRecording();
+                EXPECT_GT(samples.size(), 22050u);
+                if (c.heard)
+                    EXPECT_GT(PeakLevel(samples), 3000);
+                else
+                    EXPECT_LT(PeakLevel(samples), 50);
+            },
+            run);
+        EXPECT_EQ(outcome.exitCode, 0) << c.chosen;
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/toolkit/wx_text.h"
 #include "platform/web/browser_address.h"
 #include "platform/web/flash_content.h"
+#include "platform/web/page_policies.h"
+#include "platform/web/signal_data.h"
 #include "platform/web/silent_pages.h"
 
 #include <algorithm>
@@ -98,11 +100,6 @@ void OnUriNotified(GObject*, GParamSpec*, gpointer data)
         (*control)->OnAddressChanged();
 }
 
-void DeleteWeakControl(gpointer data, GClosure*)
-{
-    delete static_cast<std::weak_ptr<BrowserControl*>*>(data);
-}
-
 } // namespace
 
 std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const ControlDefinition& definition)
@@ -121,26 +118,20 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     OpenNoWindows(view);
     view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
     view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, browser.get());
-    g_signal_connect_data(view->GetNativeBackend(), "notify::uri", G_CALLBACK(OnUriNotified),
-                          new std::weak_ptr<BrowserControl*>(browser->self_), DeleteWeakControl, GConnectFlags(0));
+    ConnectWithData(view->GetNativeBackend(), "notify::uri", G_CALLBACK(OnUriNotified),
+                    std::make_unique<std::weak_ptr<BrowserControl*>>(browser->self_));
     browser->designedName_ = TextToUtf8(definition.accessibleName);
     browser->NameForScreenReaders();
     PrepareWebContext(view);
-    LetChosenPagesPlaySound(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)] {
-        const auto control = self.lock();
-        return control && std::exchange((*control)->chosenNavigation_, false);
-    });
-    if (FlashSupportBuilt()) {
-        WatchForFlashContent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)](const wxString& address) {
-            if (auto control = self.lock())
-                (*control)->ShowFlash(address);
-        });
-    }
-    // After the Flash watch: Flash content is not a download to refuse.
-    KeepPagesSilent(view, [self = std::weak_ptr<BrowserControl*>(browser->self_)] {
-        const auto control = self.lock();
-        return control && (*control)->silent_;
-    });
+    PagePolicies policies;
+    if (FlashSupportBuilt())
+        policies.showFlash =
+            browser->WhileAlive([](BrowserControl& control, const wxString& address) { control.ShowFlash(address); });
+    policies.chosen = browser->WhileAlive(
+        [](BrowserControl& control, const std::string& address) { return address == control.soundGrant_; });
+    policies.silent = browser->WhileAlive([](BrowserControl& control) { return control.silent_; });
+    DecidePagePolicies(view, std::move(policies));
+    KeepPagesSilent(view, browser->WhileAlive([](BrowserControl& control) { return control.silent_; }));
     browser->SetOffline(definition.browser.offline);
     browser->SetSilent(definition.browser.silent);
     browser->SetFontSize(definition.browser.fontSize);
@@ -164,11 +155,14 @@ wxWindow* BrowserControl::Widget() const
 void BrowserControl::Navigate(const Text& address, const Text& title)
 {
     if (const std::optional<Text> target = NavigableAddress(address)) {
-        chosenNavigation_ = true;
         chosenTitle_ = TextToUtf8(title);
         chosenTitles_[TextToUtf8(*target)] = chosenTitle_;
         NameForScreenReaders();
+        // Only a page of the web can be an emulator page; a view that has shown none may have no page to ask yet.
+        if (FlashSupportBuilt() && IsNetworkAddress(view_->GetCurrentURL()))
+            TellFlashPageOfLeaving(view_);
         view_->LoadURL(ToWxString(*target));
+        GrantSoundToPageAsked(TextToUtf8(*target));
     }
 }
 
@@ -221,10 +215,7 @@ void BrowserControl::OnNavigating(wxWebViewEvent& event)
     if (IsFlashAddress(address.utf8_string()) && FlashSupportBuilt()) {
         event.Veto();
         // Not from inside the engine's own decision about this navigation.
-        view_->CallAfter([self = std::weak_ptr<BrowserControl*>(self_), address] {
-            if (auto control = self.lock())
-                (*control)->ShowFlash(address);
-        });
+        view_->CallAfter(WhileAlive([address](BrowserControl& control) { control.ShowFlash(address); }));
         return;
     }
     event.Skip();
@@ -263,16 +254,11 @@ void BrowserControl::ShowFlash(const wxString& address)
     if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
         const int serial = ++handOverSerial_;
         HandOverFlash(view_, address.utf8_string(), chosenTitle_,
-                      [self = std::weak_ptr<BrowserControl*>(self_), serial, address](bool taken) {
-                          const auto control = self.lock();
-                          // Gone, or a later choice has replaced this one.
-                          if (!control || (*control)->handOverSerial_ != serial)
-                              return;
-                          if (taken)
-                              (*control)->chosenNavigation_ = false;
-                          else
-                              (*control)->LoadFlashPage(address);
-                      });
+                      WhileAlive([serial, address](BrowserControl& control, bool taken) {
+                          // A later choice has replaced this one, or the page plays the movie.
+                          if (control.handOverSerial_ == serial && !taken)
+                              control.LoadFlashPage(address);
+                      }));
         return;
     }
     LoadFlashPage(address);
@@ -281,6 +267,13 @@ void BrowserControl::ShowFlash(const wxString& address)
 void BrowserControl::LoadFlashPage(const wxString& address)
 {
     flashPageAddress_ = address;
-    chosenNavigation_ = true;
     view_->SetPage(FlashPage(chosenTitle_), address);
+    GrantSoundToPageAsked(address.utf8_string());
+}
+
+void BrowserControl::GrantSoundToPageAsked(const std::string& address)
+{
+    // The engine names the navigation as it has written the address down, which is how the view names it now.
+    const char* asked = webkit_web_view_get_uri(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
+    soundGrant_ = asked != nullptr ? asked : address;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <wx/string.h>
@@ -61,14 +62,29 @@ private:
     void NameForScreenReaders();
     void ShowFlash(const wxString& address);
     void LoadFlashPage(const wxString& address);
+    void GrantSoundToPageAsked(const std::string& address);
+
+    // f(*this, arguments...) for as long as this control lives; a call after that does nothing and gives a
+    // default result. For calls queued on the web view and handlers of its signals, which may outlive the control.
+    template <typename F>
+    auto WhileAlive(F f) const
+    {
+        return [self = std::weak_ptr<BrowserControl*>(self_), f = std::move(f)](auto&&... arguments) {
+            using Result = std::invoke_result_t<F&, BrowserControl&, decltype(arguments)...>;
+            if (const auto control = self.lock())
+                return f(**control, std::forward<decltype(arguments)>(arguments)...);
+            if constexpr (!std::is_void_v<Result>)
+                return Result{};
+        };
+    }
 
     wxWebView* view_;
     // The .swf address whose emulator page is being loaded: its own navigation is let through.
     wxString flashPageAddress_;
     // Counts the movies handed to an emulator page already shown: only the last one's answer counts.
     int handOverSerial_ = 0;
-    // The next navigation is one the program asked for: the page may play sound from its start.
-    bool chosenNavigation_ = false;
+    // The address of the page the program last asked for: that page may play sound from its start.
+    std::string soundGrant_;
     // What the program last sent the control to show, and the control's name when it shows nothing named.
     std::string chosenTitle_;
     std::string designedName_;

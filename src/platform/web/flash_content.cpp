@@ -128,52 +128,6 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(response);
 }
 
-struct FlashWatch
-{
-    std::function<void(const wxString&)> show;
-};
-
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
-{
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-        return FALSE;
-    auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(responseDecision))
-        return FALSE;
-    WebKitURIResponse* response = webkit_response_policy_decision_get_response(responseDecision);
-    const char* type_ = webkit_uri_response_get_mime_type(response);
-    if (type_ == nullptr || std::strcmp(type_, "application/x-shockwave-flash") != 0)
-        return FALSE;
-    webkit_policy_decision_ignore(decision);
-    // Not from inside the engine's own decision: showing the page starts another navigation.
-    auto* watch = static_cast<FlashWatch*>(data);
-    wxTheApp->CallAfter(
-        [show = watch->show, address = wxString::FromUTF8(webkit_uri_response_get_uri(response))] { show(address); });
-    return TRUE;
-}
-
-void DeleteWatch(gpointer data, GClosure*)
-{
-    delete static_cast<FlashWatch*>(data);
-}
-
-struct SoundPolicy
-{
-    std::function<bool()> chosen;
-};
-
-// Runs after the toolkit's own handler, which has decided only when it refused the navigation.
-gboolean OnDecideSound(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
-{
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !static_cast<SoundPolicy*>(data)->chosen())
-        return FALSE;
-    WebKitWebsitePolicies* policies =
-        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    webkit_policy_decision_use_with_policies(decision, policies);
-    g_object_unref(policies);
-    return TRUE;
-}
-
 // One hand-over: the answer of the page or the end of its time, whichever comes first, decides.
 struct HandOver
 {
@@ -246,11 +200,6 @@ gboolean OnHandOverTimeLimit(gpointer data)
                           new SharedHandOver(handOver), DeleteSharedHandOverClosure, GConnectFlags(0));
     webkit_web_view_terminate_web_process(handOver->view);
     return G_SOURCE_REMOVE;
-}
-
-void DeleteSoundPolicy(gpointer data, GClosure*)
-{
-    delete static_cast<SoundPolicy*>(data);
 }
 
 } // namespace
@@ -332,19 +281,15 @@ wxString FlashPage(const std::string& title)
     return wxString::FromUTF8(page);
 }
 
-void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& address)> show)
+void TellFlashPageOfLeaving(wxWebView* view)
 {
-    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
-    g_signal_connect_data(native, "decide-policy", G_CALLBACK(OnDecidePolicy), new FlashWatch{std::move(show)},
-                          DeleteWatch, GConnectFlags(0));
-}
-
-void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen)
-{
-    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
-    webkit_settings_set_media_playback_requires_user_gesture(webkit_web_view_get_settings(native), FALSE);
-    g_signal_connect_data(native, "decide-policy", G_CALLBACK(OnDecideSound), new SoundPolicy{std::move(chosen)},
-                          DeleteSoundPolicy, GConnectFlags(0));
+    // From a script world of the program's own, which no page's script can change, an event whose name only the
+    // program's emulator page knows: no other page sees it, let alone answers it.
+    const std::string script =
+        "document.dispatchEvent(new Event(" + JavaScriptString("leave-" + HandOverAnswer()) + "))";
+    webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(view->GetNativeBackend()), script.c_str(),
+                                        static_cast<gssize>(script.size()), "series-player", nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,

@@ -35,15 +35,9 @@ void PrepareWebContext(wxWebView* view);
 // names what is shown, for the page's title and screen readers.
 wxString FlashPage(const std::string& title);
 
-// Calls show(address) when the main frame is about to receive Flash content (by its content type) from an
-// address whose name does not say so; the content is not loaded as a download.
-void WatchForFlashContent(wxWebView* view, std::function<void(const wxString& address)> show);
-
-// Pages that the program itself sends the view to play sound from their start: the user's choice of the episode is
-// the gesture that the engine otherwise waits for inside the page. chosen() is asked at each navigation of the
-// view and answers whether it is the one the program asked for; pages reached from there keep the engine's
-// default, which lets them start sound only after a click.
-void LetChosenPagesPlaySound(wxWebView* view, std::function<bool()> chosen);
+// Tells the emulator page that the view shows, if it does, that the view is about to go to another address: its
+// movie stops and is covered until that address's page or movie arrives.
+void TellFlashPageOfLeaving(wxWebView* view);
 
 // Hands the movie at address, with the title that names it, to the emulator page that the view shows, if it does
 // and the movie is of the page's own site; done(true) when the page took it, done(false) when the view shows

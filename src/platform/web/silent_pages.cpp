@@ -1,6 +1,8 @@
 #include "platform/web/silent_pages.h"
 
-#include <string_view>
+#include "platform/web/signal_data.h"
+
+#include <memory>
 
 #include <webkit2/webkit2.h>
 #include <wx/webview.h>
@@ -65,35 +67,9 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     return TRUE;
 }
 
-bool IsAttachment(WebKitURIResponse* response)
-{
-    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    const char* disposition =
-        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
-    return disposition != nullptr && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
-}
-
-// Runs after the handlers that take Flash content, which the engine could not show either.
-gboolean OnDecideResponse(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
-{
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !IsSilent(data))
-        return FALSE;
-    auto* responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_mime_type_supported(responseDecision) &&
-        !IsAttachment(webkit_response_policy_decision_get_response(responseDecision)))
-        return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-}
-
-void DeletePolicy(gpointer data, GClosure*)
-{
-    delete static_cast<SilentPolicy*>(data);
-}
-
 void Connect(WebKitWebView* view, const char* signal, GCallback handler, const std::function<bool()>& silent)
 {
-    g_signal_connect_data(view, signal, handler, new SilentPolicy{silent}, DeletePolicy, GConnectFlags(0));
+    ConnectWithData(view, signal, handler, std::make_unique<SilentPolicy>(SilentPolicy{silent}));
 }
 
 } // namespace
@@ -106,5 +82,4 @@ void KeepPagesSilent(wxWebView* view, std::function<bool()> silent)
     Connect(native, "authenticate", G_CALLBACK(OnAuthenticate), silent);
     Connect(native, "permission-request", G_CALLBACK(OnPermission), silent);
     Connect(native, "script-dialog", G_CALLBACK(OnScriptDialog), silent);
-    Connect(native, "decide-policy", G_CALLBACK(OnDecideResponse), silent);
 }
