@@ -216,14 +216,7 @@ TEST_F(FlashPlaybackTest, SoundPlaysFromTheStartWithoutAClick)
                 DoubleClickEntry(0);
                 std::string seen;
                 ASSERT_TRUE(WaitForState(address, "playing", seen)) << seen;
-                ASSERT_TRUE(sound.StartRecording());
-                Pump(std::chrono::seconds(3));
-                const std::vector<short> samples = sound.StopRecording();
-                EXPECT_GT(samples.size(), 22050u);
-                if (c.heard)
-                    EXPECT_GT(PeakLevel(samples), 3000);
-                else
-                    EXPECT_LT(PeakLevel(samples), 50);
+                ExpectHeard(sound, std::chrono::seconds(3), c.heard);
             },
             run);
         EXPECT_EQ(outcome.exitCode, 0) << (c.silentMovies ? "silent movie" : "movie with sound");

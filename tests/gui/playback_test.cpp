@@ -326,14 +326,7 @@ TEST_F(PlaybackTest, OnlyThePageChosenPlaysSoundFromItsStart)
                     return PlayerUrl() == server.Address(c.shown) && !PlayerView()->IsBusy();
                 })) << PlayerUrl();
                 Pump(std::chrono::milliseconds(500));
-                ASSERT_TRUE(sound.StartRecording());
-                Pump(std::chrono::seconds(2));
-                const std::vector<short> samples = sound.StopRecording();
-                EXPECT_GT(samples.size(), 22050u);
-                if (c.heard)
-                    EXPECT_GT(PeakLevel(samples), 3000);
-                else
-                    EXPECT_LT(PeakLevel(samples), 50);
+                ExpectHeard(sound, std::chrono::seconds(2), c.heard);
             },
             run);
         EXPECT_EQ(outcome.exitCode, 0) << c.chosen;

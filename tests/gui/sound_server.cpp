@@ -1,5 +1,7 @@
 #include "gui/sound_server.h"
 
+#include "gui/program_process.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -100,4 +104,16 @@ int PeakLevel(const std::vector<short>& samples)
     for (short sample : samples)
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
     return peak;
+}
+
+void ExpectHeard(SoundServer& sound, std::chrono::milliseconds duration, bool heard)
+{
+    ASSERT_TRUE(sound.StartRecording());
+    Pump(duration);
+    const std::vector<short> samples = sound.StopRecording();
+    EXPECT_GT(samples.size(), 22050u);
+    if (heard)
+        EXPECT_GT(PeakLevel(samples), 3000);
+    else
+        EXPECT_LT(PeakLevel(samples), 50);
 }

@@ -32,3 +32,7 @@ private:
 
 // The largest absolute sample.
 int PeakLevel(const std::vector<short>& samples);
+
+// Inside a scenario: records what the program plays for the time given, handling its events meanwhile, and expects
+// a tone to be heard in it or silence.
+void ExpectHeard(SoundServer& sound, std::chrono::milliseconds duration, bool heard);
