@@ -6,7 +6,6 @@
 #include "shell/program.h"
 #include "shell/windows.h"
 
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +18,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+// Last: Xlib's macros (None, Status...) would clash with names in the headers above.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -152,20 +155,8 @@ bool Xdotool(const std::string& arguments)
 unsigned long XWindowOf(const WindowDefinition& window)
 {
     wxFrame* frame = NativeWindow(window);
-    if (frame == nullptr)
+    if (frame == nullptr || frame->GetHandle() == nullptr)
         return 0;
-    // xdotool takes the title as a regular expression: match it whole and literally.
-    std::string pattern = "^";
-    for (char c : frame->GetTitle().utf8_string()) {
-        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    pattern += "$";
-    std::unique_ptr<FILE, int (*)(FILE*)> search(
-        popen(("xdotool search --name '" + pattern + "' 2>/dev/null").c_str(), "r"), pclose);
-    std::array<char, 64> line{};
-    if (!search || std::fgets(line.data(), line.size(), search.get()) == nullptr)
-        return 0;
-    return std::strtoul(line.data(), nullptr, 10);
+    GdkWindow* native = gtk_widget_get_window(frame->GetHandle());
+    return native != nullptr && GDK_IS_X11_WINDOW(native) ? gdk_x11_window_get_xid(native) : 0;
 }

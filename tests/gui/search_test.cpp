@@ -191,6 +191,53 @@ TEST_F(SearchTest, TypedNameConfirmedInTheInputBoxFillsThePlaylist)
                             "/show_page/id_hours2.html", "/show_detail/id_hours2.html"));
 }
 
+// The window manager's close request of the main window ends the program whenever it comes: while the input box
+// is open, right after Return in it (before the search begins), and while the not-found box shows.
+TEST_F(SearchTest, ACloseRequestWhileABoxHoldsTheProgramEndsIt)
+{
+    struct Moment
+    {
+        const char* name;
+        std::function<void()> scenario;
+    };
+    const Moment moments[] = {
+        {"while the input box is open",
+         [] {
+             new WhenModal(InputBoxName, [](wxDialog& box) {
+                 TypeInto(box, "24");
+                 RequestClose(MainWindow);
+             });
+             ChooseSearchSeries();
+         }},
+        {"right after Return in the input box",
+         [] {
+             new WhenModal(InputBoxName, [](wxDialog& box) {
+                 TypeInto(box, "24");
+                 ASSERT_TRUE(Xdotool("key Return"));
+                 RequestClose(MainWindow);
+             });
+             ChooseSearchSeries();
+         }},
+        {"while the not-found box shows",
+         [] {
+             new WhenModal(InputBoxName, [](wxDialog& box) {
+                 TypeInto(box, "zzz");
+                 ASSERT_TRUE(Xdotool("key Return"));
+             });
+             new WhenModal(MessageBoxName, [](wxDialog&) { RequestClose(MainWindow); });
+             ChooseSearchSeries();
+         }},
+    };
+    run.scenarioEndsChild = false;
+    run.limit = std::chrono::seconds(30);
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        const ProgramOutcome outcome = RunProgram(moment.scenario, run);
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
 TEST_F(SearchTest, CancellingOrClosingTheInputBoxChangesNothing)
 {
     const std::function<void(wxDialog&)> dismissals[] = {

@@ -1,5 +1,6 @@
 #include "platform/ui/busy_work.h"
 
+#include "platform/ui/close_requests.h"
 #include "platform/ui/window_layer_internal.h"
 
 #include <algorithm>
@@ -136,10 +137,20 @@ GSourceFuncs socketSourceFuncs = {nullptr, CheckSockets, DispatchSockets, nullpt
 
 } // namespace
 
+void window_layer::PutBackToolkitEventHandler()
+{
+    // The toolkit's own handler, as GTK sets it.
+    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(reinterpret_cast<void (*)()>(gtk_main_do_event)), nullptr,
+                          nullptr);
+}
+
 BusyWork::BusyWork(std::vector<const WindowDefinition*> closingLeaves) : state_(std::make_unique<State>())
 {
     assert(current == nullptr);
     state_->closingLeaves = std::move(closingLeaves);
+    // A close request that came while the dialog before the work was ending asks to leave it as well.
+    state_->closesRequested = TakeNotedCloses(state_->closingLeaves);
+    state_->leaveRequested = !state_->closesRequested.empty();
     state_->cursor.emplace();
     current = state_.get();
 }
@@ -216,8 +227,6 @@ void BusyWork::End()
 {
     if (std::exchange(state_->ended, true))
         return;
-    // The toolkit's own handler, as GTK sets it.
-    gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(reinterpret_cast<void (*)()>(gtk_main_do_event)), nullptr,
-                          nullptr);
+    window_layer::PutBackToolkitEventHandler();
     state_->cursor.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
+#include "platform/ui/close_requests.h"
 #include "platform/ui/keyboard_focus.h"
 
 #include <cstdio>
@@ -54,6 +55,10 @@ void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
     // The toolkit's modal loop only grabs input; the program's windows are disabled too, as for its modal windows.
     const FocusReturn focusReturn;
     const wxWindowDisabler otherWindows(&dialog);
+    const ModalHold hold([&dialog] {
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_OK);
+    });
     dialog.ShowModal();
 }
 
@@ -84,6 +89,10 @@ bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
     const FocusReturn focusReturn;
     {
         const wxWindowDisabler otherWindows(&dialog);
+        const ModalHold hold([&dialog] {
+            if (dialog.IsModal())
+                dialog.EndModal(wxID_CANCEL);
+        });
         if (dialog.ShowModal() != wxID_OK)
             return false;
     }

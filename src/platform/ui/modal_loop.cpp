@@ -1,3 +1,4 @@
+#include "platform/ui/close_requests.h"
 #include "platform/ui/keyboard_focus.h"
 #include "platform/ui/window_layer_internal.h"
 
@@ -22,7 +23,11 @@ void RunModal(WindowState& window)
     ShowWindow(window, window.definition->visible);
     wxGUIEventLoop loop;
     window.modalLoop = &loop;
-    loop.Run();
+    {
+        // The modal window stays: close requests of the others are carried out once it has gone.
+        const ModalHold hold;
+        loop.Run();
+    }
     for (const auto& [other, wasEnabled] : disabled) {
         if (WindowState* still = FindOpenWindow(other))
             still->frame->Enable(wasEnabled);

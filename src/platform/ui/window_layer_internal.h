@@ -121,6 +121,10 @@ void RunModal(WindowState& window);
 // Ends a nested loop once it is the innermost one running.
 void ExitLoopWhenActive(wxEventLoopBase* loop);
 
+// busy_work.cpp
+// Gives the display's events back to the toolkit's own handler, once busy work or a modal hold had its own.
+void PutBackToolkitEventHandler();
+
 // list_box.cpp
 bool BuildListBox(WindowState& window, ControlState& control);
 std::int32_t ListBoxSelection(const ControlState& control);
