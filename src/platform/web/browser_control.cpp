@@ -83,12 +83,25 @@ GObject* ConstructInMemory(GType type, guint count, GObjectConstructParam* param
     return viewConstructor(type, count, parameters);
 }
 
-// Before the first web view.
+// A web process's own limit, in MB, and how often it looks, in seconds. Without a limit the web process playing one
+// episode after another keeps what every emulator before left behind and grows all evening; with it, the engine
+// gives memory back as the process nears the limit, and later episodes start no slower.
+constexpr guint WebProcessMemoryLimit = 500;
+constexpr double WebProcessMemoryPoll = 1.0;
+
+// Before the first web view: the engine applies the context's settings to the web processes it starts later.
 void KeepWebsiteDataInMemory()
 {
     if (inMemoryContext != nullptr)
         return;
-    inMemoryContext = webkit_web_context_new_ephemeral();
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, WebProcessMemoryLimit);
+    webkit_memory_pressure_settings_set_poll_interval(memory, WebProcessMemoryPoll);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    inMemoryContext = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                      "memory-pressure-settings", memory, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(memory);
     auto* viewClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
     viewConstructor = viewClass->constructor;
     viewClass->constructor = ConstructInMemory;
@@ -166,6 +179,27 @@ void BrowserControl::Navigate(const Text& address, const Text& title)
     }
 }
 
+void BrowserControl::PrepareFor(const Text& address)
+{
+    const std::optional<Text> target = NavigableAddress(address);
+    if (!target || !FlashSupportBuilt() || offline_)
+        return;
+    const std::string movie = TextToUtf8(*target);
+    const wxString current = view_->GetCurrentURL();
+    // Never over a page the user has been shown; over one made ready ahead only for another site.
+    const bool readyAhead = !readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_;
+    if (!IsFlashAddress(movie) || (IsNetworkAddress(current) && !readyAhead) ||
+        SameOrigin(current.utf8_string(), movie))
+        return;
+    if (!readyAhead)
+        addressBeforeReadyAhead_ = current;
+    const wxString page = wxString::FromUTF8(OriginOf(movie) + "/");
+    flashPageAddress_ = page;
+    view_->SetPage(FlashPageReadyAhead(), page);
+    GrantSoundToPageAsked(page.utf8_string());
+    readyAheadAddress_ = soundGrant_;
+}
+
 void BrowserControl::SetFontSize(int level)
 {
     fontSize_ = std::clamp(level, 0, 4);
@@ -186,7 +220,10 @@ void BrowserControl::SetSilent(bool silent)
 
 Text BrowserControl::Url() const
 {
-    return FromWxString(view_->GetCurrentURL());
+    const wxString current = view_->GetCurrentURL();
+    if (!readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_)
+        return FromWxString(addressBeforeReadyAhead_);
+    return FromWxString(current);
 }
 
 Text BrowserControl::PageCaption() const
