@@ -6,21 +6,10 @@
 #include "search/search_command.h"
 #include "shell/windows.h"
 
-namespace {
-
-// The search fills the playlist; the player then gets ready for what it holds.
-void SearchSeriesThenPreparePlayer()
-{
-    SearchSeries();
-    PreparePlayer();
-}
-
-} // namespace
-
 void BindProgramCommands()
 {
     WindowCommands commands;
-    commands.searchSeries = SearchSeriesThenPreparePlayer;
+    commands.searchSeries = SearchSeries;
     commands.openMobileVideoWindow = OpenMobileVideoWindow;
     commands.openDonationPage = OpenDonationPage;
     commands.playEpisode = PlayEpisode;

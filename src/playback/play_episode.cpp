@@ -1,7 +1,5 @@
 #include "playback/play_episode.h"
 
-#include "common/code_page.h"
-#include "platform/web/browser_address.h"
 #include "shell/playlist_entry.h"
 #include "shell/windows.h"
 
@@ -14,20 +12,4 @@ void PlayEpisode()
     SetProperty(MainWindow, Property::Caption, episode->title);
     if (episode->address)
         BrowserNavigate(PlayerBrowser, *episode->address);
-}
-
-void PreparePlayer()
-{
-    std::optional<Text> first;
-    for (int i = 0; i < ListBoxCount(PlaylistBox); ++i) {
-        const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(ListBoxEntry(PlaylistBox, i));
-        if (!episode || !episode->address)
-            continue;
-        if (!first)
-            first = episode->address;
-        else if (!SameOrigin(TextToUtf8(*first), TextToUtf8(*episode->address)))
-            return;
-    }
-    if (first)
-        BrowserPrepare(PlayerBrowser, *first);
 }

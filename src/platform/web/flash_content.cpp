@@ -266,9 +266,7 @@ void PrepareWebContext(wxWebView* view)
                                                                 FlashAssetScheme);
 }
 
-namespace {
-
-std::string FlashPageText(const std::string& title, bool readyAhead)
+wxString FlashPage(const std::string& title)
 {
     std::string page(reinterpret_cast<const char*>(embedded::flash_player_page),
                      std::size(embedded::flash_player_page));
@@ -280,22 +278,7 @@ std::string FlashPageText(const std::string& title, bool readyAhead)
         page.replace(at, Unanswered.size(), "const HandOverAnswer = " + JavaScriptString(HandOverAnswer()) + ";");
     for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
         page.replace(at, AssetFolder.size(), AssetPrefix());
-    constexpr std::string_view NotAhead = "const ReadyAhead = false;";
-    if (const std::size_t at = page.find(NotAhead); readyAhead && at != std::string::npos)
-        page.replace(at, NotAhead.size(), "const ReadyAhead = true;");
-    return page;
-}
-
-} // namespace
-
-wxString FlashPage(const std::string& title)
-{
-    return wxString::FromUTF8(FlashPageText(title, false));
-}
-
-wxString FlashPageReadyAhead()
-{
-    return wxString::FromUTF8(FlashPageText("", true));
+    return wxString::FromUTF8(page);
 }
 
 void TellFlashPageOfLeaving(wxWebView* view)
