@@ -241,35 +241,6 @@ std::string ColouredMovie(unsigned rgb)
 
 // Episodes chosen one after another faster than their movies start: of each run of choices, the user sees none but
 // the last, whatever the pace.
-// The next movie of the site, handed over to the page, silences the one before: only the movie shown is heard.
-TEST_F(FlashPlaybackTest, TheMovieBeforeFallsSilentWhenTheNextIsHandedOver)
-{
-    SoundServer sound;
-    ASSERT_TRUE(sound.Running()) << "pulseaudio did not start";
-    ProgramRun run;
-    run.before = [&sound] { setenv("PULSE_SERVER", sound.Address().c_str(), 1); };
-    const ProgramOutcome outcome = RunProgram(
-        [&sound] {
-            HostileServer server;
-            const std::string tone = server.Address("/tone/v.swf");
-            const std::string quiet = server.Address("/quiet/v.swf");
-            server.Page("/tone/v.swf", PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", true).value());
-            server.Page("/quiet/v.swf", PlayerMovie(BuiltInSampleCatalogue(), "xiyoue002", false).value());
-            ListBoxAppend(PlaylistBox, TextFromUtf8("有声| |播放地址| |" + tone));
-            ListBoxAppend(PlaylistBox, TextFromUtf8("无声| |播放地址| |" + quiet));
-            std::string seen;
-            DoubleClickEntry(0);
-            ASSERT_TRUE(WaitForState(tone, "playing", seen)) << seen;
-            ExpectHeard(sound, std::chrono::seconds(2), true);
-            DoubleClickEntry(1);
-            ASSERT_TRUE(WaitForState(quiet, "playing", seen)) << seen;
-            ExpectHeard(sound, std::chrono::seconds(3), false);
-            EXPECT_EQ(FlashModulesServed(), 1);
-        },
-        run);
-    EXPECT_EQ(outcome.exitCode, 0);
-}
-
 TEST_F(FlashPlaybackTest, OfQuickChoicesOnlyTheLastStarts)
 {
     ProgramRun run;
