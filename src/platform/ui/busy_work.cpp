@@ -33,19 +33,6 @@ constexpr gint64 HandlingInterval = 10'000;
 // The work that the toolkit's events are filtered for, while it lasts.
 BusyWork::State* current = nullptr;
 
-WindowState* OpenWindowOf(GdkWindow* window)
-{
-    if (window == nullptr)
-        return nullptr;
-    GdkWindow* topLevel = gdk_window_get_toplevel(window);
-    for (const auto& open : window_layer::Registry().Windows()) {
-        if (!open->destroying && open->frame != nullptr &&
-            gtk_widget_get_window(static_cast<GtkWidget*>(open->frame->GetHandle())) == topLevel)
-            return open.get();
-    }
-    return nullptr;
-}
-
 bool IsInput(GdkEventType type)
 {
     switch (type) {
@@ -89,7 +76,7 @@ void FilterEvent(GdkEvent* event, gpointer)
     BusyWork::State* busy = current;
     if (busy != nullptr && !busy->ended) {
         if (event->type == GDK_DELETE) {
-            WindowState* window = OpenWindowOf(event->any.window);
+            WindowState* window = window_layer::OpenWindowOf(event->any.window);
             const auto& leaves = busy->closingLeaves;
             if (window != nullptr && std::find(leaves.begin(), leaves.end(), window->definition) != leaves.end()) {
                 busy->leaveRequested = true;
@@ -100,7 +87,7 @@ void FilterEvent(GdkEvent* event, gpointer)
             }
         } else if (IsInput(event->type)) {
             if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_KEY_Escape &&
-                OpenWindowOf(event->any.window) != nullptr)
+                window_layer::OpenWindowOf(event->any.window) != nullptr)
                 busy->leaveRequested = true;
             return;
         }
@@ -136,6 +123,19 @@ gboolean DispatchSockets(GSource* source, GSourceFunc, gpointer)
 GSourceFuncs socketSourceFuncs = {nullptr, CheckSockets, DispatchSockets, nullptr, nullptr, nullptr};
 
 } // namespace
+
+WindowState* window_layer::OpenWindowOf(GdkWindow* native)
+{
+    if (native == nullptr)
+        return nullptr;
+    GdkWindow* topLevel = gdk_window_get_toplevel(native);
+    for (const auto& open : Registry().Windows()) {
+        if (!open->destroying && open->frame != nullptr &&
+            gtk_widget_get_window(static_cast<GtkWidget*>(open->frame->GetHandle())) == topLevel)
+            return open.get();
+    }
+    return nullptr;
+}
 
 void window_layer::PutBackToolkitEventHandler()
 {

@@ -23,19 +23,6 @@ ModalHold::State* innermost = nullptr;
 GSource* keeper = nullptr;
 std::vector<const WindowDefinition*> noted;
 
-WindowState* DisabledWindowOf(GdkWindow* native)
-{
-    if (native == nullptr)
-        return nullptr;
-    GdkWindow* topLevel = gdk_window_get_toplevel(native);
-    for (const auto& open : window_layer::Registry().Windows()) {
-        if (!open->destroying && open->frame != nullptr && !open->frame->IsEnabled() &&
-            gtk_widget_get_window(static_cast<GtkWidget*>(open->frame->GetHandle())) == topLevel)
-            return open.get();
-    }
-    return nullptr;
-}
-
 gboolean DismissNow(gpointer data)
 {
     auto* hold = static_cast<ModalHold::State*>(data);
@@ -49,7 +36,8 @@ gboolean DismissNow(gpointer data)
 void NoteCloseRequest(GdkEvent* event, gpointer)
 {
     if (event->type == GDK_DELETE && innermost != nullptr) {
-        if (WindowState* window = DisabledWindowOf(event->any.window)) {
+        WindowState* window = window_layer::OpenWindowOf(event->any.window);
+        if (window != nullptr && !window->frame->IsEnabled()) {
             if (std::find(noted.begin(), noted.end(), window->definition) == noted.end())
                 noted.push_back(window->definition);
             // Not from inside the event's handling: the dialog is hidden as it ends.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+typedef struct _GdkWindow GdkWindow;
 class wxEventLoopBase;
 class wxFrame;
 class wxListBox;
@@ -122,6 +123,8 @@ void RunModal(WindowState& window);
 void ExitLoopWhenActive(wxEventLoopBase* loop);
 
 // busy_work.cpp
+// The open window, not being destroyed, whose frame holds the native window; null for any other.
+WindowState* OpenWindowOf(GdkWindow* native);
 // Gives the display's events back to the toolkit's own handler, once busy work or a modal hold had its own.
 void PutBackToolkitEventHandler();
 
