@@ -308,4 +308,52 @@ TEST_F(FlashPlaybackTest, OfQuickChoicesOnlyTheLastStarts)
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
+// An emulator that hangs while it starts a movie, in its script or in its drawing, is given up after a while and the
+// movie starts again in a fresh page of a fresh web process: the user does not stare at the loading display for
+// good.
+TEST_F(FlashPlaybackTest, AnEmulatorThatHangsWhileStartingIsStartedAfresh)
+{
+    ProgramRun run;
+    run.limit = std::chrono::seconds(240);
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            SampleSite site;
+            ASSERT_TRUE(site.Start());
+            // Each hang on a site of its own, so that each episode gets a fresh emulator page.
+            const std::string host = site.Host();
+            const std::string origins[] = {"http://" + host, "http://localhost" + host.substr(host.find(':'))};
+            for (int episode = 1; episode <= 2; ++episode) {
+                ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
+                                                        origins[episode - 1] + MoviePath(episode)));
+            }
+            struct Hang
+            {
+                const char* what;
+                const char* script; // run at the start of the page that hangs, and of no later one
+            };
+            const Hang hangs[] = {
+                // The module is never made ready, and the page's script soon stops answering.
+                {"its script stops answering",
+                 "WebAssembly.instantiateStreaming = WebAssembly.instantiate = () => new Promise(() => "
+                 "setTimeout(() => { for (;;) {} }, 1000));"},
+                // Nothing is drawn any more: the movie's first frame never reaches the screen.
+                {"it draws no more frames", "window.requestAnimationFrame = () => 0;"},
+            };
+            for (int episode = 1; episode <= 2; ++episode) {
+                const Hang& hang = hangs[episode - 1];
+                SCOPED_TRACE(hang.what);
+                const std::string address = origins[episode - 1] + MoviePath(episode);
+                PlayerView()->AddUserScript(hang.script, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+                DoubleClickEntry(episode - 1);
+                ASSERT_TRUE(WaitUntil([&] { return FlashState() == address + " loading|正在启动播放器…"; }))
+                    << FlashState();
+                PlayerView()->RemoveAllUserScripts();
+                std::string seen;
+                EXPECT_TRUE(WaitForState(address, "playing", seen, std::chrono::seconds(90))) << seen;
+            }
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
 } // namespace

@@ -61,6 +61,10 @@ void OpenNoWindows(wxWebView* view)
     g_signal_connect(native, "create", G_CALLBACK(RefuseNewWindow), nullptr);
 }
 
+// How long an emulator page may take from being given a movie to showing its first frame, or why it cannot: a fresh
+// emulator takes a few seconds, a running one a fraction of a second.
+constexpr int FlashStartMilliseconds = 15000;
+
 bool IsNetworkAddress(const wxString& url)
 {
     return url.StartsWith("http:") || url.StartsWith("https:");
@@ -123,6 +127,12 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     browser->designedName_ = TextToUtf8(definition.accessibleName);
     browser->NameForScreenReaders();
     PrepareWebContext(view);
+    if (FlashSupportBuilt()) {
+        ListenToFlashPages(
+            view, browser->WhileAlive([](BrowserControl& control, FlashNews news) { control.OnFlashNews(news); }));
+        browser->flashStartWatch_.Bind(wxEVT_TIMER,
+                                       [control = browser.get()](wxTimerEvent&) { control->OnFlashStartStalled(); });
+    }
     PagePolicies policies;
     if (FlashSupportBuilt())
         policies.showFlash =
@@ -155,6 +165,9 @@ wxWindow* BrowserControl::Widget() const
 void BrowserControl::Navigate(const Text& address, const Text& title)
 {
     if (const std::optional<Text> target = NavigableAddress(address)) {
+        ++choiceSerial_;
+        flashStartWatch_.Stop();
+        restartedFlashPage_.clear();
         chosenTitle_ = TextToUtf8(title);
         chosenTitles_[TextToUtf8(*target)] = chosenTitle_;
         NameForScreenReaders();
@@ -269,6 +282,30 @@ void BrowserControl::LoadFlashPage(const wxString& address)
     flashPageAddress_ = address;
     view_->SetPage(FlashPage(chosenTitle_), address);
     GrantSoundToPageAsked(address.utf8_string());
+}
+
+void BrowserControl::OnFlashNews(FlashNews news)
+{
+    if (news == FlashNews::Starting)
+        flashStartWatch_.StartOnce(FlashStartMilliseconds);
+    else if (news == FlashNews::Settled)
+        flashStartWatch_.Stop();
+}
+
+void BrowserControl::OnFlashStartStalled()
+{
+    // The emulator page was given a movie long ago and has shown nothing of it, nor said why not: it is stuck, in its
+    // script or in its drawing. The movie starts again in a fresh page and web process, once for each choice: a
+    // movie that hangs every emulator leaves its page showing that it is still loading.
+    const wxString address = view_->GetCurrentURL();
+    if (!IsNetworkAddress(address) || address == restartedFlashPage_)
+        return;
+    restartedFlashPage_ = address;
+    ++handOverSerial_; // an answer still awaited from the stuck page no longer counts
+    EndWebProcess(view_, WhileAlive([choice = choiceSerial_, address](BrowserControl& control) {
+                      if (control.choiceSerial_ == choice)
+                          control.LoadFlashPage(address);
+                  }));
 }
 
 void BrowserControl::GrantSoundToPageAsked(const std::string& address)

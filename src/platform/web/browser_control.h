@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/text.h"
+#include "platform/web/flash_content.h"
 #include "platform/window_model/window_definition.h"
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class wxWebView;
 class wxWindow;
@@ -62,6 +64,8 @@ private:
     void NameForScreenReaders();
     void ShowFlash(const wxString& address);
     void LoadFlashPage(const wxString& address);
+    void OnFlashNews(FlashNews news);
+    void OnFlashStartStalled();
     void GrantSoundToPageAsked(const std::string& address);
 
     // f(*this, arguments...) for as long as this control lives; a call after that does nothing and gives a
@@ -83,6 +87,12 @@ private:
     wxString flashPageAddress_;
     // Counts the movies handed to an emulator page already shown: only the last one's answer counts.
     int handOverSerial_ = 0;
+    // Counts the addresses the program sent the control to: what was meant for an earlier one is not done.
+    int choiceSerial_ = 0;
+    // Runs while the emulator page starts a movie; the page is stuck when it runs out.
+    wxTimer flashStartWatch_;
+    // The emulator page started afresh for the current choice, if one was: it gets no second restart.
+    wxString restartedFlashPage_;
     // The address of the page the program last asked for: that page may play sound from its start.
     std::string soundGrant_;
     // What the program last sent the control to show, and the control's name when it shows nothing named.

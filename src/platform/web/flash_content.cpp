@@ -2,6 +2,7 @@
 
 #include "embedded/flash_player_page.h"
 #include "platform/web/browser_address.h"
+#include "platform/web/signal_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -175,16 +176,23 @@ void DeleteSharedHandOver(gpointer data)
     delete static_cast<SharedHandOver*>(data);
 }
 
-void DeleteSharedHandOverClosure(gpointer data, GClosure*)
+using AfterEnd = std::function<void()>;
+
+void OnWebProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
 {
-    DeleteSharedHandOver(data);
+    const AfterEnd then = *static_cast<AfterEnd*>(data);
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnWebProcessEnded), data);
+    then();
 }
 
-void OnStuckPageEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+// Ends the view's web process, whatever its page is busy with, and calls then() once the engine has seen it end:
+// the view's next page loads in a fresh one.
+void EndWebProcess(WebKitWebView* view, AfterEnd then)
 {
-    const SharedHandOver handOver = *static_cast<SharedHandOver*>(data);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnStuckPageEnded), data);
-    handOver->done(false);
+    g_signal_connect_data(
+        view, "web-process-terminated", G_CALLBACK(OnWebProcessEnded), new AfterEnd(std::move(then)),
+        [](gpointer data, GClosure*) { delete static_cast<AfterEnd*>(data); }, GConnectFlags(0));
+    webkit_web_view_terminate_web_process(view);
 }
 
 // A page that has not answered in time is stuck in a script of its own: its web process is ended, and the movie's
@@ -196,10 +204,26 @@ gboolean OnHandOverTimeLimit(gpointer data)
     if (handOver->decided)
         return G_SOURCE_REMOVE;
     handOver->decided = true;
-    g_signal_connect_data(handOver->view, "web-process-terminated", G_CALLBACK(OnStuckPageEnded),
-                          new SharedHandOver(handOver), DeleteSharedHandOverClosure, GConnectFlags(0));
-    webkit_web_view_terminate_web_process(handOver->view);
+    EndWebProcess(handOver->view, [handOver] { handOver->done(false); });
     return G_SOURCE_REMOVE;
+}
+
+void OnFlashPageNews(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value))
+        return;
+    gchar* message = jsc_value_to_string(value);
+    const std::string_view said(message);
+    const std::string& token = HandOverAnswer();
+    FlashNews news = FlashNews::None;
+    if (said.size() > token.size() && said.starts_with(token) && said[token.size()] == ' ') {
+        const std::string_view what = said.substr(token.size() + 1);
+        news = what == "starting" ? FlashNews::Starting : what == "settled" ? FlashNews::Settled : FlashNews::None;
+    }
+    g_free(message);
+    if (news != FlashNews::None)
+        (*static_cast<std::function<void(FlashNews)>*>(data))(news);
 }
 
 } // namespace
@@ -305,4 +329,19 @@ void HandOverFlash(wxWebView* view, const std::string& address, const std::strin
                                              new SharedHandOver(handOver), DeleteSharedHandOver);
     webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, OnHandedOver, new SharedHandOver(handOver));
+}
+
+void ListenToFlashPages(wxWebView* view, std::function<void(FlashNews news)> heard)
+{
+    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    WebKitUserContentManager* contents = webkit_web_view_get_user_content_manager(native);
+    const std::string signal = std::string("script-message-received::") + FlashNewsHandler;
+    ConnectWithData(contents, signal.c_str(), G_CALLBACK(OnFlashPageNews),
+                    std::make_unique<std::function<void(FlashNews)>>(std::move(heard)));
+    webkit_user_content_manager_register_script_message_handler(contents, FlashNewsHandler);
+}
+
+void EndWebProcess(wxWebView* view, std::function<void()> then)
+{
+    EndWebProcess(static_cast<WebKitWebView*>(view->GetNativeBackend()), std::move(then));
 }

@@ -46,3 +46,23 @@ void TellFlashPageOfLeaving(wxWebView* view);
 // called later, from the event loop.
 void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
                    std::function<void(bool taken)> done);
+
+// What the program's emulator page tells the program of its emulator: that it has begun to start a movie, and that
+// the movie's first frame, or the reason why it cannot be played, is on screen. No other page can say it: the
+// page's words carry what only the program gave it.
+enum class FlashNews
+{
+    None,
+    Starting,
+    Settled
+};
+
+// The name under which the emulator page finds the program's ear: window.webkit.messageHandlers[FlashNewsHandler].
+inline constexpr const char* FlashNewsHandler = "seriesPlayerFlashNews";
+
+// heard(news) for each piece of news from an emulator page of the view. Once per view.
+void ListenToFlashPages(wxWebView* view, std::function<void(FlashNews news)> heard);
+
+// Ends the view's web process, whatever its page is busy with, and calls then() once the engine has seen it end:
+// the next page loads in a fresh process.
+void EndWebProcess(wxWebView* view, std::function<void()> then);
