@@ -87,6 +87,13 @@ bool SoundServer::StartRecording()
     return recorderPid_ > 0;
 }
 
+bool SoundServer::Recording() const
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(folder_ + "/recording.raw", error);
+    return !error && size > 0;
+}
+
 std::vector<short> SoundServer::StopRecording()
 {
     Stop(recorderPid_);
@@ -109,6 +116,7 @@ int PeakLevel(const std::vector<short>& samples)
 void ExpectHeard(SoundServer& sound, std::chrono::milliseconds duration, bool heard)
 {
     ASSERT_TRUE(sound.StartRecording());
+    ASSERT_TRUE(WaitUntil([&sound] { return sound.Recording(); })) << "the sound server sent nothing to record";
     Pump(duration);
     const std::vector<short> samples = sound.StopRecording();
     EXPECT_GT(samples.size(), 22050u);

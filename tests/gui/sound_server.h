@@ -19,8 +19,11 @@ public:
     // The value for PULSE_SERVER that sends a client's sound to this server.
     std::string Address() const { return "unix:" + folder_ + "/native"; }
 
-    // Starts recording what the null sink plays, as 16-bit mono samples at 22,050 Hz.
+    // Starts recording what the null sink plays, as 16-bit mono samples at 22,050 Hz. The server may take a second
+    // or two to send the first samples (until its sink's next wake-up): see Recording.
     bool StartRecording();
+    // Whether the recording has received samples yet.
+    bool Recording() const;
     // Ends the recording and gives its samples.
     std::vector<short> StopRecording();
 
@@ -33,6 +36,6 @@ private:
 // The largest absolute sample.
 int PeakLevel(const std::vector<short>& samples);
 
-// Inside a scenario: records what the program plays for the time given, handling its events meanwhile, and expects
-// a tone to be heard in it or silence.
+// Inside a scenario: records what the program plays for the time given, from the recording's first sample, handling
+// its events meanwhile, and expects a tone to be heard in it or silence.
 void ExpectHeard(SoundServer& sound, std::chrono::milliseconds duration, bool heard);
