@@ -155,9 +155,12 @@ TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
                                                     origin + MoviePath(episode)));
         }
         std::string seen;
+        // The page's title names the player for screen readers: the episode shown, as the caption does.
+        const auto pageTitle = [] { return PlayerView()->GetCurrentTitle().utf8_string(); };
         for (int episode = 1; episode <= 3; ++episode) {
             DoubleClickEntry(episode - 1);
             ASSERT_TRUE(WaitForState(origin + MoviePath(episode), "playing", seen)) << seen;
+            EXPECT_EQ(pageTitle(), "西游记 第" + std::to_string(episode) + "集");
         }
         EXPECT_EQ(Caption(), "西游记 第3集");
 
@@ -167,6 +170,7 @@ TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
         PlayerView()->GoBack();
         EXPECT_TRUE(WaitForState(origin + MoviePath(1), "playing", seen)) << seen;
         EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第1集"; })) << Caption();
+        EXPECT_EQ(pageTitle(), "西游记 第1集");
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(1)), 2);
         PlayerView()->GoForward();
         EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;

@@ -266,7 +266,7 @@ void BrowserControl::ShowFlash(const wxString& address)
     // compiled already. Any other page of that site declines, and the emulator page is loaded.
     if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
         const int serial = ++handOverSerial_;
-        HandOverFlash(view_, address.utf8_string(), chosenTitle_,
+        HandOverFlash(view_, address.utf8_string(), TitleChosenFor(address),
                       WhileAlive([serial, address](BrowserControl& control, bool taken) {
                           // A later choice has replaced this one, or the page plays the movie.
                           if (control.handOverSerial_ == serial && !taken)
@@ -280,7 +280,7 @@ void BrowserControl::ShowFlash(const wxString& address)
 void BrowserControl::LoadFlashPage(const wxString& address)
 {
     flashPageAddress_ = address;
-    view_->SetPage(FlashPage(chosenTitle_), address);
+    view_->SetPage(FlashPage(TitleChosenFor(address)), address);
     GrantSoundToPageAsked(address.utf8_string());
 }
 
@@ -306,6 +306,14 @@ void BrowserControl::OnFlashStartStalled()
                       if (control.choiceSerial_ == choice)
                           control.LoadFlashPage(address);
                   }));
+}
+
+const std::string& BrowserControl::TitleChosenFor(const wxString& address) const
+{
+    // The view's address may have moved since the choice: a navigation that the program turned into a hand-over
+    // goes back to the page before, which was chosen under its own title.
+    const auto chosen = chosenTitles_.find(address.utf8_string());
+    return chosen != chosenTitles_.end() ? chosen->second : chosenTitle_;
 }
 
 void BrowserControl::GrantSoundToPageAsked(const std::string& address)

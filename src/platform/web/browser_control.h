@@ -64,6 +64,9 @@ private:
     void NameForScreenReaders();
     void ShowFlash(const wxString& address);
     void LoadFlashPage(const wxString& address);
+    // What the program chose the address under; for an address it did not choose (a page's own link to a movie),
+    // what it chose last.
+    const std::string& TitleChosenFor(const wxString& address) const;
     void OnFlashNews(FlashNews news);
     void OnFlashStartStalled();
     void GrantSoundToPageAsked(const std::string& address);
