@@ -11,6 +11,7 @@ Usage: keyboard_walk_test.py PROGRAM
 """
 
 import os
+import select
 import subprocess
 import sys
 import time
@@ -54,6 +55,13 @@ def wait_for(what, condition, limit=20):
         if time.monotonic() > deadline:
             raise WalkFailed(f"{what}: {describe()}")
         time.sleep(0.1)
+
+
+def read_line(program):
+    """The next line of the program's standard output, or None when none comes within a second."""
+    if not select.select([program.stdout], [], [], 1)[0]:
+        return None
+    return program.stdout.readline().decode(errors="replace").strip()
 
 
 class Reader:
@@ -223,6 +231,7 @@ def walk(program, reader):
     # An episode that cannot be loaded: its message is in a polite live region.
     program.stdin.write(b"stop the site\n")
     program.stdin.flush()
+    wait_for("the site is stopped", lambda: read_line(program) == "site stopped", limit=30)
     press("Down", "Return")
     wait_for("the second episode's title becomes the caption",
              lambda: xdotool("getwindowname", main_window) == "24小时 第2集")
@@ -282,7 +291,8 @@ def main():
     if "ASAN_OPTIONS" in environment:
         environment["ASAN_OPTIONS"] += ":detect_leaks=0"
     environment["LANG"] = environment.get("LANG") or "C.UTF-8"
-    program = subprocess.Popen([sys.argv[1]], env=environment, stdin=subprocess.PIPE)
+    program = subprocess.Popen([sys.argv[1]], env=environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               bufsize=0)  # unbuffered: select sees every line not yet read
     reader = Reader(program.pid)
     try:
         walk(program, reader)

@@ -1,6 +1,7 @@
 // The real program with its searches and episodes pointed at a sample site of its own on 127.0.0.1, for the tests
 // that drive it from outside as a user does: keys through the X server, a screen reader on the accessibility bus.
-// A line on standard input stops the site, so that the episodes chosen after it cannot be loaded.
+// A line on standard input stops the site, so that the episodes chosen after it cannot be loaded; "site stopped" on
+// standard output says when the connections that the browser kept open to it are closed too.
 
 #include "common/site_configuration.h"
 #include "program_commands.h"
@@ -24,8 +25,11 @@ int main()
     }
     std::thread([] {
         std::string line;
-        if (std::getline(std::cin, line))
+        if (std::getline(std::cin, line)) {
             site.Stop();
+            std::puts("site stopped");
+            std::fflush(stdout);
+        }
     }).detach();
 
     static SiteConfiguration sites;
