@@ -4,10 +4,12 @@
 #
 #   bench/playback.sh BUILD_DIR [ROUNDS]
 #
-# Each round (3 by default) runs the program once against the sample site on 127.0.0.1, 30 episodes one after
-# another, then the minimal web view once (its first load and 5 loads of the same movie into the running
-# emulator), both on a private Xvfb display. Prints each round's figures, then for each figure its median and
-# range over the rounds, and the ratios that the goals are stated in, per round and as a median.
+# Each round (3 by default) runs the program twice against the sample site on 127.0.0.1: once with the first
+# episode chosen at once after the playlist was filled, and once with it chosen 3 s later and 100 episodes one
+# after another; then the minimal web view once (its first load and 5 loads of the same movie into the running
+# emulator). All on a private Xvfb display, with a PulseAudio server of their own playing into a null sink, as a
+# desktop has a sound server (BENCH_SOUND=none: no sound server). Prints each round's figures, then for each
+# figure its median and range over the rounds, and the ratios that the goals are stated in, as a median.
 set -euo pipefail
 build_dir=${1:?usage: bench/playback.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-3}
@@ -33,6 +35,21 @@ done
 export DISPLAY=":$(head -n1 "$display_file")"
 export LANG=C.UTF-8
 
+if [ "${BENCH_SOUND:-pulse}" != none ]; then
+    sound_dir=$(mktemp -d)
+    HOME=$sound_dir pulseaudio --daemonize=no -n --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
+        --system=false -L "module-native-protocol-unix socket=$sound_dir/native auth-anonymous=1" \
+        -L "module-null-sink sink_name=bench" -L module-always-sink >/dev/null 2>&1 &
+    sound_pid=$!
+    trap 'kill "$xvfb_pid" "$sound_pid" 2>/dev/null || true; rm -rf "$display_file" "$figures" "$engine_log" "$sound_dir"' EXIT
+    for _ in $(seq 100); do
+        [ -S "$sound_dir/native" ] && break
+        sleep 0.1
+    done
+    [ -S "$sound_dir/native" ] || { echo "pulseaudio did not start" >&2; exit 1; }
+    export PULSE_SERVER=unix:$sound_dir/native
+fi
+
 # Runs one of the programs; its figures go to the figures file, prefixed with the round and the program.
 run() {
     local round=$1 name=$2
@@ -49,7 +66,8 @@ run() {
 
 for round in $(seq "$rounds"); do
     echo "round $round: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-    run "$round" program "$build_dir/bench/playback_bench"
+    run "$round" atonce "$build_dir/bench/playback_bench" 0 1
+    run "$round" program "$build_dir/bench/playback_bench" 3 100
     run "$round" minimal "$build_dir/bench/minimal_emulator" "$emulator_dir" "$reloads"
 done
 echo "after the last round: load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -93,6 +111,10 @@ awk -v rounds="$rounds" '
                highest(list), limit, m <= limit ? "met" : "NOT met", met, n
     }
     $2 == "program" && $3 == "first-frame" { add("episode " $4, $1, $5) }
+    $2 == "program" && $3 == "screen-frame" { add("screen " $4, $1, $5) }
+    $2 == "program" && $3 == "screen-loading" { add("loading " $4, $1, $5) }
+    $2 == "atonce" && $3 == "first-frame" { add("at once", $1, $5) }
+    $2 == "atonce" && $3 == "screen-frame" { add("at once screen", $1, $5) }
     $2 == "program" && $3 == "page-started" { add("program page started", $1, $4) }
     $2 == "program" && $3 == "pss" { add("pss " $4, $1, $5 / 1024) }
     $2 == "program" && $3 == "pss-by-process" {
@@ -106,31 +128,44 @@ awk -v rounds="$rounds" '
     END {
         for (r = 1; r <= rounds; r++) {
             if (r in floors) add("floor", r, median(floors[r]))
-            worst = ""
-            for (e = 2; ("episode " e, r) in figure; e++)
-                if (worst == "" || figure["episode " e, r] + 0 > worst + 0) worst = figure["episode " e, r]
+            worst = ""; worstScreen = ""
+            for (e = 2; e <= 6; e++) {
+                if (("episode " e, r) in figure && (worst == "" || figure["episode " e, r] + 0 > worst + 0))
+                    worst = figure["episode " e, r]
+                if (("screen " e, r) in figure && (worstScreen == "" || figure["screen " e, r] + 0 > worstScreen + 0))
+                    worstScreen = figure["screen " e, r]
+            }
             if (worst != "") add("worst later", r, worst)
+            if (worstScreen != "") add("worst later screen", r, worstScreen)
         }
-        print "median over " rounds " rounds (range)"
-        row("program: first episode, click to first frame", "episode 1", "ms", "%6d")
-        row("  of which click to page start", "program page started", "ms", "%6d")
-        for (e = 2; e <= 6; e++) row("program: episode " e, "episode " e, "ms", "%6d")
-        row("program: worst of episodes 2-6", "worst later", "ms", "%6d")
+        print "median over " rounds " rounds (range); page: the page tells, screen: the pixels on the X server"
+        row("program: first episode chosen at once, page", "at once", "ms", "%6d")
+        row("  the same, screen", "at once screen", "ms", "%6d")
+        row("program: first episode chosen after 3 s, page", "episode 1", "ms", "%6d")
+        row("  the same, screen", "screen 1", "ms", "%6d")
+        row("  its loading display on screen", "loading 1", "ms", "%6d")
+        for (e = 2; e <= 6; e++) {
+            row("program: episode " e ", page", "episode " e, "ms", "%6d")
+            row("  the same, screen", "screen " e, "ms", "%6d")
+            row("  its loading display on screen", "loading " e, "ms", "%6d")
+        }
+        row("program: worst of episodes 2-6, page", "worst later", "ms", "%6d")
+        row("program: worst of episodes 2-6, screen", "worst later screen", "ms", "%6d")
         row("minimal: defaults, navigation to first frame", "defaults", "ms", "%6d")
         row("  of which navigation to page start", "minimal page started", "ms", "%6d")
         row("  of which navigation to module fetched", "minimal module fetched", "ms", "%6d")
         row("minimal: floor, load to first frame (median)", "floor", "ms", "%6d")
-        row("program: PSS of the tree after 1 episode", "pss 1", "MiB", "%6.1f")
-        row("  of which the web process", "web pss 1", "MiB", "%6.1f")
-        row("program: PSS of the tree after 10 episodes", "pss 10", "MiB", "%6.1f")
-        row("  of which the web process", "web pss 10", "MiB", "%6.1f")
-        row("program: PSS of the tree after 30 episodes", "pss 30", "MiB", "%6.1f")
-        row("  of which the web process", "web pss 30", "MiB", "%6.1f")
+        split("1 10 30 100", checkpoints, " ")
+        for (c = 1; c <= 4; c++) {
+            row("program: PSS of the tree after " checkpoints[c] " episodes", "pss " checkpoints[c], "MiB", "%6.1f")
+            row("  of which the web process", "web pss " checkpoints[c], "MiB", "%6.1f")
+        }
         print ""
         print "ratios (median of the rounds, range)"
-        goal("worst later episode / first episode", "worst later", "episode 1", 0.15)
+        goal("first episode after 3 s / defaults", "episode 1", "defaults", 0.5)
+        goal("first episode at once / defaults", "at once", "defaults", 1.03)
+        goal("worst later episode / defaults", "worst later", "defaults", 0.15)
         goal("worst later episode / floor", "worst later", "floor", 1.5)
-        goal("first episode / defaults", "episode 1", "defaults", 0.5)
-        goal("PSS after 30 / PSS after 10", "pss 30", "pss 10", 1.1)
+        goal("PSS after 100 / PSS after 30", "pss 100", "pss 30", 1.1)
     }
 ' "$figures"

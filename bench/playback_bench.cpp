@@ -1,12 +1,23 @@
 // Episode playback in the real program against the sample site on 127.0.0.1: the time from the double-click on
 // an episode to its first frame on screen, for the first episode and the five after it, and the memory of the
-// whole process tree (the program and its web engine's processes) after 1, 10 and 30 episodes.
+// whole process tree (the program and its web engine's processes) after 1, 10, 30 and 100 episodes.
+//
+//   playback_bench [FIRST_CHOICE_SECONDS [EPISODES]]
+//
+// The playlist is filled as a search fills it; the first episode is double-clicked FIRST_CHOICE_SECONDS later (3 by
+// default), as by a user who reads the list first (0: one who chooses at once), and the others follow, EPISODES in
+// all (100 by default).
 //
 // The program runs in a forked child, as the GUI tests run it; the site runs in this process, so that its
 // memory is not counted. Needs a display: bench/playback.sh runs it under a private Xvfb. Prints one line per
 // figure, for the script to collect:
-//   first-frame <episode> <ms>          from the wall-clock time right before the double-click to the page's own
-//                                       Date.now() when its first frame was painted
+//   screen-frame <episode> <ms>         from the wall-clock time right before the double-click to the first look at
+//                                       the X server's pixel at the centre of the player that shows the movie: the
+//                                       pixel is read every few milliseconds, and the movie's is the first one
+//                                       after the loading display's that is not the loading display's
+//   screen-loading <episode> <ms>       the same, to the first look that shows the loading display
+//   first-frame <episode> <ms>          the same, to the page's own Date.now() when it took its first frame as
+//                                       painted ("loadeddata" and two animation frames)
 //   page-started <ms>                   first episode: from the double-click to the emulator page's time origin
 //   pss <episodes> <KiB> <processes>    after that many episodes reached their first frame and ran 1.5 s
 //   pss-by-process <episodes> <name>:<KiB>...   the same, for each process of the tree
@@ -33,8 +44,8 @@
 
 namespace {
 
-constexpr int Episodes = 30;
 constexpr int TimedEpisodes = 6;
+constexpr unsigned LoadingDisplayColour = 0x15191e; // the emulator page's background behind its messages
 constexpr auto Settle = std::chrono::milliseconds(1500);
 // Each look at the page runs a script in the web process: seldom enough not to compete with the playback. The
 // times come from the page itself, so they do not depend on how often it is read.
@@ -138,45 +149,56 @@ TreeMemory MemoryOfTree(pid_t root)
     std::_Exit(1);
 }
 
-void PlayEpisodes(const std::string& origin)
+void PlayEpisodes(const std::string& origin, std::chrono::seconds firstChoice, int episodes)
 {
-    for (int episode = 1; episode <= Episodes; ++episode) {
+    // The program has started and its browser is idle, as when a user gets to type the search.
+    WaitUntil([] { return !PlayerView()->IsBusy(); });
+    Pump(std::chrono::seconds(1));
+    for (int episode = 1; episode <= episodes; ++episode) {
         ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
                                                 MoviePath(episode)));
     }
-    // The program has started and its browser is idle, as when a user gets to choose the first episode.
-    WaitUntil([] { return !PlayerView()->IsBusy(); });
-    Pump(std::chrono::seconds(1));
-    for (int episode = 1; episode <= Episodes; ++episode) {
+    Pump(firstChoice);
+    for (int episode = 1; episode <= episodes; ++episode) {
         const std::string address = origin + MoviePath(episode);
         const long long clicked = WallClockMilliseconds();
         DoubleClickEntry(episode - 1);
         PageState state;
         auto nextPoll = std::chrono::steady_clock::now();
+        long long loadingSeen = 0, frameSeen = 0;
         // The page's state belongs to this episode once the page shows its address; a state changed before the
         // click is the previous episode's.
         const bool shown = WaitUntil(
             [&] {
+                const unsigned colour = PlayerCentreColour();
+                if (loadingSeen == 0 && colour == LoadingDisplayColour)
+                    loadingSeen = WallClockMilliseconds();
+                else if (loadingSeen != 0 && frameSeen == 0 && colour != LoadingDisplayColour)
+                    frameSeen = WallClockMilliseconds();
                 if (std::chrono::steady_clock::now() < nextPoll)
                     return false;
                 nextPoll = std::chrono::steady_clock::now() + PollInterval;
                 state = ReadPageState();
                 if (state.address == address && state.playback == "failed")
                     Fail("episode " + std::to_string(episode) + ": the page says it failed");
-                return state.address == address && state.playback == "playing" && state.shownAt >= clicked;
+                return state.address == address && state.playback == "playing" && state.shownAt >= clicked &&
+                       frameSeen != 0;
             },
             std::chrono::seconds(60));
         if (!shown)
             Fail("episode " + std::to_string(episode) + ": no first frame within 60 s, page at " + state.address + " " +
                  state.playback);
-        if (episode <= TimedEpisodes)
+        if (episode <= TimedEpisodes) {
+            std::printf("screen-loading %d %lld\n", episode, loadingSeen - clicked);
+            std::printf("screen-frame %d %lld\n", episode, frameSeen - clicked);
             std::printf("first-frame %d %lld\n", episode, state.shownAt - clicked);
+        }
         if (episode == 1) {
             std::printf("page-started %lld\n", state.timeOrigin - clicked);
         }
         std::fflush(stdout);
         Pump(Settle);
-        if (episode == 1 || episode == 10 || episode == 30) {
+        if (episode == 1 || episode == 10 || episode == 30 || episode == 100) {
             const TreeMemory memory = MemoryOfTree(getpid());
             std::printf("pss %d %ld %d\n", episode, memory.pssKiB, memory.processes);
             std::printf("pss-by-process %d %s\n", episode, memory.perProcess.c_str());
@@ -189,8 +211,10 @@ void PlayEpisodes(const std::string& origin)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::chrono::seconds firstChoice(argc > 1 ? std::atoi(argv[1]) : 3);
+    const int episodes = argc > 2 ? std::atoi(argv[2]) : 100;
     if (std::getenv("DISPLAY") == nullptr) {
         std::fputs("playback_bench needs a display: run bench/playback.sh\n", stderr);
         return 2;
@@ -202,8 +226,8 @@ int main()
     }
     const std::string origin = "http://" + site.Host();
     ProgramRun run;
-    run.limit = std::chrono::seconds(300);
-    const ProgramOutcome outcome = RunProgram([&origin] { PlayEpisodes(origin); }, run);
+    run.limit = std::chrono::seconds(60 + 6 * episodes);
+    const ProgramOutcome outcome = RunProgram([&] { PlayEpisodes(origin, firstChoice, episodes); }, run);
     site.Stop();
     if (!outcome.exited || outcome.exitCode != 0) {
         std::fprintf(stderr, "the program ended with %d (signal %d)\n", outcome.exitCode, outcome.signal);

@@ -87,12 +87,25 @@ GObject* ConstructInMemory(GType type, guint count, GObjectConstructParam* param
     return viewConstructor(type, count, parameters);
 }
 
-// Before the first web view.
+// A web process's own limit, in MB, and how often it looks, in seconds. Without a limit the web process playing one
+// episode after another keeps what every emulator before left behind and grows all evening; with it, the engine
+// gives memory back as the process nears the limit, and later episodes start no slower.
+constexpr guint WebProcessMemoryLimit = 500;
+constexpr double WebProcessMemoryPoll = 1.0;
+
+// Before the first web view: the engine applies the context's settings to the web processes it starts later.
 void KeepWebsiteDataInMemory()
 {
     if (inMemoryContext != nullptr)
         return;
-    inMemoryContext = webkit_web_context_new_ephemeral();
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, WebProcessMemoryLimit);
+    webkit_memory_pressure_settings_set_poll_interval(memory, WebProcessMemoryPoll);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    inMemoryContext = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                      "memory-pressure-settings", memory, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(memory);
     auto* viewClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
     viewConstructor = viewClass->constructor;
     viewClass->constructor = ConstructInMemory;
