@@ -1,5 +1,7 @@
 #include "playback/play_episode.h"
 
+#include "common/code_page.h"
+#include "platform/web/browser_address.h"
 #include "shell/playlist_entry.h"
 #include "shell/windows.h"
 
@@ -12,4 +14,20 @@ void PlayEpisode()
     SetProperty(MainWindow, Property::Caption, episode->title);
     if (episode->address)
         BrowserNavigate(PlayerBrowser, *episode->address);
+}
+
+void PreparePlayer()
+{
+    std::optional<Text> first;
+    for (int i = 0; i < ListBoxCount(PlaylistBox); ++i) {
+        const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(ListBoxEntry(PlaylistBox, i));
+        if (!episode || !episode->address)
+            continue;
+        if (!first)
+            first = episode->address;
+        else if (!SameOrigin(TextToUtf8(*first), TextToUtf8(*episode->address)))
+            return;
+    }
+    if (first)
+        BrowserPrepare(PlayerBrowser, *first);
 }

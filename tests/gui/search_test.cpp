@@ -2,9 +2,11 @@
 #include "common/site_configuration.h"
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
+#include "gui/sound_server.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
+#include "platform/web/flash_content.h"
 #include "playback/mobile_video.h"
 #include "sample_site.h"
 #include "search/search_command.h"
@@ -314,6 +316,66 @@ std::vector<std::string> PathsNamed(const std::filesystem::path& folder, const s
         }
     }
     return found;
+}
+
+// Once the search has filled the playlist with episodes of one site, the player starts the emulator for that site
+// out of sight: until an episode is chosen the window looks as before and the player's address and the caption
+// stay. The first episode then plays in that emulator with its sound, chosen at once or later, and the history
+// holds no entry of the page made ready.
+TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
+{
+    if (!FlashSupportBuilt())
+        GTEST_SKIP() << "built without Flash support";
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "the first episode chosen at once" : "the first episode chosen once ready");
+        SoundServer sound;
+        ASSERT_TRUE(sound.Running()) << "pulseaudio did not start";
+        run.before = [this, &sound] {
+            UseSearchSitesForTests(&sites);
+            setenv("PULSE_SERVER", sound.Address().c_str(), 1);
+        };
+        const ProgramOutcome outcome = RunProgram(
+            [&sound, atOnce, root = "http://" + site.Host() + "/"] {
+                // The empty player, once painted.
+                ASSERT_TRUE(WaitUntil([] { return !PlayerView()->IsBusy(); }));
+                Pump(std::chrono::milliseconds(500));
+                const unsigned empty = PlayerCentreColour();
+                const std::string address = PlayerUrl();
+                const std::string caption = Caption();
+                new WhenModal(InputBoxName, [](wxDialog& box) {
+                    TypeInto(box, "24");
+                    ASSERT_TRUE(Xdotool("key Return"));
+                });
+                EXPECT_EQ(FlashModulesServed(), 0);
+                ChooseSearchSeries();
+                ASSERT_GE(ListBoxCount(PlaylistBox), 2);
+                if (!atOnce) {
+                    EXPECT_TRUE(WaitUntil([] { return FlashModulesServed() == 1; }, std::chrono::seconds(20)));
+                    // The emulator starts meanwhile, in a page that shows nothing and says it is there to nobody.
+                    for (int look = 0; look < 10; ++look) {
+                        Pump(std::chrono::milliseconds(300));
+                        EXPECT_EQ(PlayerCentreColour(), empty);
+                        EXPECT_EQ(PlayerUrl(), address);
+                        EXPECT_EQ(Caption(), caption);
+                    }
+                    EXPECT_THAT(FlashState(), testing::StartsWith(root + " ready-ahead|"));
+                }
+                DoubleClickEntry(0);
+                const std::string entry = TextToUtf8(ListBoxEntry(PlaylistBox, 0));
+                const std::string episode = entry.substr(entry.rfind("| |") + 3);
+                EXPECT_TRUE(WaitUntil([&] { return FlashState().rfind(episode + " playing|", 0) == 0; },
+                                      std::chrono::seconds(60)))
+                    << FlashState();
+                ExpectHeard(sound, std::chrono::seconds(3), true);
+                EXPECT_EQ(FlashModulesServed(), 1);
+                EXPECT_EQ(PlayerUrl(), episode);
+                EXPECT_EQ(Caption(), entry.substr(0, entry.find("| |")));
+                for (const auto& item : PlayerView()->GetBackwardHistory())
+                    EXPECT_NE(item->GetUrl().utf8_string(), root);
+            },
+            run);
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
 }
 
 // A whole run (a search, two episodes, the mobile window) keeps nothing: the browsers' website data stays in

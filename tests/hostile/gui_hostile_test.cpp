@@ -207,7 +207,11 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
                     // A title of 1 MB becomes the caption; the player address is local.
                     DoubleClickEntry(0);
                     EXPECT_EQ(Caption().size(), std::size_t{1} << 20);
-                    EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == player + "long1/v.swf"; }, 20s)) << PlayerUrl();
+                    // Until the player's page has it: the browser names an address it is asked for at once, and
+                    // a page busy with its emulator's start decides on the navigation only when that is done.
+                    EXPECT_TRUE(WaitUntil([&] { return FlashState().rfind(player + "long1/v.swf ", 0) == 0; }, 20s))
+                        << FlashState();
+                    EXPECT_EQ(PlayerUrl(), player + "long1/v.swf");
                 }
                 if (search.term == "titles") {
                     for (int i = 0; i < static_cast<int>(hostileTitles.size()); ++i) {

@@ -51,6 +51,8 @@ Text ListBoxEntry(const ControlRef& listBox, int index);
 
 // Browser operations: a plain navigation, nothing waited for.
 void BrowserNavigate(const ControlRef& browser, const Text& address);
+// Makes the browser ready to show address sooner once it is sent there, out of sight (see BrowserControl::PrepareFor).
+void BrowserPrepare(const ControlRef& browser, const Text& address);
 
 // Ends event delivery for good: used by the end sequence while it tears the windows down.
 void StopWindowEvents();

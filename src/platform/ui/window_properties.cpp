@@ -226,3 +226,9 @@ void BrowserNavigate(const ControlRef& ref, const Text& address)
     if (ControlState* control = FindOpenControl(ref); control && control->browser)
         control->browser->Navigate(address, WindowCaptionOf(ref));
 }
+
+void BrowserPrepare(const ControlRef& ref, const Text& address)
+{
+    if (ControlState* control = FindOpenControl(ref); control && control->browser)
+        control->browser->PrepareFor(address);
+}

@@ -39,9 +39,6 @@ bool IsFlashAddress(std::string_view address)
     return path.size() >= 4 && StartsWithIgnoringAsciiCase(path.substr(path.size() - 4), ".swf");
 }
 
-namespace {
-
-// "scheme://host:port" in lower case with the default port spelt out, or empty when not http or https.
 std::string OriginOf(std::string_view address)
 {
     std::string scheme;
@@ -67,8 +64,6 @@ std::string OriginOf(std::string_view address)
         origin += scheme == "http" ? "80" : "443";
     return origin;
 }
-
-} // namespace
 
 bool SameOrigin(std::string_view first, std::string_view second)
 {

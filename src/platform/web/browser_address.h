@@ -15,6 +15,10 @@ std::optional<Text> NavigableAddress(const Text& address);
 // True when the address names Flash content by its file name: its path ends in ".swf", in any case.
 bool IsFlashAddress(std::string_view address);
 
+// The scheme, host and port of an http or https address, in lower case and the port always spelt
+// ("http://host:80"); empty for any other address.
+std::string OriginOf(std::string_view address);
+
 // True when both addresses are http or https and share scheme, host and port (case aside, the scheme's default
 // port spelt or not): a page of one may take the other's address as its own.
 bool SameOrigin(std::string_view first, std::string_view second);

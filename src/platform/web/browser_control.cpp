@@ -192,6 +192,27 @@ void BrowserControl::Navigate(const Text& address, const Text& title)
     }
 }
 
+void BrowserControl::PrepareFor(const Text& address)
+{
+    const std::optional<Text> target = NavigableAddress(address);
+    if (!target || !FlashSupportBuilt() || offline_)
+        return;
+    const std::string movie = TextToUtf8(*target);
+    const wxString current = view_->GetCurrentURL();
+    // Never over a page the user has been shown; over one made ready ahead only for another site.
+    const bool readyAhead = !readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_;
+    if (!IsFlashAddress(movie) || (IsNetworkAddress(current) && !readyAhead) ||
+        SameOrigin(current.utf8_string(), movie))
+        return;
+    if (!readyAhead)
+        addressBeforeReadyAhead_ = current;
+    const wxString page = wxString::FromUTF8(OriginOf(movie) + "/");
+    flashPageAddress_ = page;
+    view_->SetPage(FlashPageReadyAhead(), page);
+    GrantSoundToPageAsked(page.utf8_string());
+    readyAheadAddress_ = soundGrant_;
+}
+
 void BrowserControl::SetFontSize(int level)
 {
     fontSize_ = std::clamp(level, 0, 4);
@@ -212,7 +233,10 @@ void BrowserControl::SetSilent(bool silent)
 
 Text BrowserControl::Url() const
 {
-    return FromWxString(view_->GetCurrentURL());
+    const wxString current = view_->GetCurrentURL();
+    if (!readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_)
+        return FromWxString(addressBeforeReadyAhead_);
+    return FromWxString(current);
 }
 
 Text BrowserControl::PageCaption() const

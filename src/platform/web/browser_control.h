@@ -40,6 +40,12 @@ public:
     // that plays Flash content.
     void Navigate(const Text& address, const Text& title = Text());
 
+    // Makes the control ready to show the Flash movie at address, and the other movies of its site, sooner: while
+    // the control shows nothing yet, the emulator page for that site is loaded and its emulator started out of
+    // sight. The control looks as before, its address stays, and the history gains no entry the user can walk to;
+    // the first movie of the site then plays in that page. Anything else changes nothing.
+    void PrepareFor(const Text& address);
+
     // changed(title) when Back or Forward bring back a page that the program sent the control to, chosen under
     // another title than the one last shown.
     void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
@@ -98,6 +104,10 @@ private:
     wxString restartedFlashPage_;
     // The address of the page the program last asked for: that page may play sound from its start.
     std::string soundGrant_;
+    // The address of the emulator page made ready ahead, as the view names it, and what the control showed before:
+    // while the view shows that page, the control still names the address it had.
+    std::string readyAheadAddress_;
+    wxString addressBeforeReadyAhead_;
     // What the program last sent the control to show, and the control's name when it shows nothing named.
     std::string chosenTitle_;
     std::string designedName_;

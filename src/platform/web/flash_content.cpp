@@ -290,7 +290,9 @@ void PrepareWebContext(wxWebView* view)
                                                                 FlashAssetScheme);
 }
 
-wxString FlashPage(const std::string& title)
+namespace {
+
+std::string FlashPageText(const std::string& title, bool readyAhead)
 {
     std::string page(reinterpret_cast<const char*>(embedded::flash_player_page),
                      std::size(embedded::flash_player_page));
@@ -302,7 +304,22 @@ wxString FlashPage(const std::string& title)
         page.replace(at, Unanswered.size(), "const HandOverAnswer = " + JavaScriptString(HandOverAnswer()) + ";");
     for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
         page.replace(at, AssetFolder.size(), AssetPrefix());
-    return wxString::FromUTF8(page);
+    constexpr std::string_view NotAhead = "const ReadyAhead = false;";
+    if (const std::size_t at = page.find(NotAhead); readyAhead && at != std::string::npos)
+        page.replace(at, NotAhead.size(), "const ReadyAhead = true;");
+    return page;
+}
+
+} // namespace
+
+wxString FlashPage(const std::string& title)
+{
+    return wxString::FromUTF8(FlashPageText(title, false));
+}
+
+wxString FlashPageReadyAhead()
+{
+    return wxString::FromUTF8(FlashPageText("", true));
 }
 
 void TellFlashPageOfLeaving(wxWebView* view)

@@ -35,6 +35,10 @@ void PrepareWebContext(wxWebView* view);
 // names what is shown, for the page's title and screen readers.
 wxString FlashPage(const std::string& title);
 
+// The same page made ready ahead of the first movie, at any address of the movies' site: it starts the emulator out
+// of sight and shows nothing, as an empty view does, until the first movie is handed over to it.
+wxString FlashPageReadyAhead();
+
 // Tells the emulator page that the view shows, if it does, that the view is about to go to another address: its
 // movie stops and is covered until that address's page or movie arrives.
 void TellFlashPageOfLeaving(wxWebView* view);
