@@ -4,9 +4,9 @@
 //
 //   playback_bench [FIRST_CHOICE_SECONDS [EPISODES]]
 //
-// The playlist is filled as a search fills it; the first episode is double-clicked FIRST_CHOICE_SECONDS later (3 by
-// default), as by a user who reads the list first (0: one who chooses at once), and the others follow, EPISODES in
-// all (100 by default).
+// The playlist is filled as a search fills it, and the player gets ready for its site as after a search; the first
+// episode is double-clicked FIRST_CHOICE_SECONDS later (3 by default), as by a user who reads the list first (0: one
+// who chooses at once), and the others follow, EPISODES in all (100 by default).
 //
 // The program runs in a forked child, as the GUI tests run it; the site runs in this process, so that its
 // memory is not counted. Needs a display: bench/playback.sh runs it under a private Xvfb. Prints one line per
@@ -27,6 +27,7 @@
 #include "gui/program_process.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
+#include "playback/play_episode.h"
 #include "sample_site.h"
 #include "shell/windows.h"
 
@@ -158,6 +159,8 @@ void PlayEpisodes(const std::string& origin, std::chrono::seconds firstChoice, i
         ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
                                                 MoviePath(episode)));
     }
+    // As after a search that filled the playlist.
+    PreparePlayer();
     Pump(firstChoice);
     for (int episode = 1; episode <= episodes; ++episode) {
         const std::string address = origin + MoviePath(episode);
