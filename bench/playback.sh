@@ -21,32 +21,20 @@ for program in playback_bench minimal_emulator; do
     [ -x "$build_dir/bench/$program" ] || { echo "build $build_dir/bench/$program first" >&2; exit 1; }
 done
 
-display_file=$(mktemp)
+source "$(dirname "${BASH_SOURCE[0]}")/private_display.sh"
 figures=$(mktemp)
 engine_log=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file" "$figures" "$engine_log"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
-export LANG=C.UTF-8
+cleanup_paths+=("$figures" "$engine_log")
+start_private_display
 
 if [ "${BENCH_SOUND:-pulse}" != none ]; then
     sound_dir=$(mktemp -d)
+    cleanup_paths+=("$sound_dir")
     HOME=$sound_dir pulseaudio --daemonize=no -n --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
         --system=false -L "module-native-protocol-unix socket=$sound_dir/native auth-anonymous=1" \
         -L "module-null-sink sink_name=bench" -L module-always-sink >/dev/null 2>&1 &
-    sound_pid=$!
-    trap 'kill "$xvfb_pid" "$sound_pid" 2>/dev/null || true; rm -rf "$display_file" "$figures" "$engine_log" "$sound_dir"' EXIT
-    for _ in $(seq 100); do
-        [ -S "$sound_dir/native" ] && break
-        sleep 0.1
-    done
-    [ -S "$sound_dir/native" ] || { echo "pulseaudio did not start" >&2; exit 1; }
+    cleanup_pids+=($!)
+    wait_for_path -S "$sound_dir/native" pulseaudio
     export PULSE_SERVER=unix:$sound_dir/native
 fi
 

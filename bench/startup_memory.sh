@@ -13,16 +13,8 @@ build_dir=${1:?usage: bench/startup_memory.sh BUILD_DIR [RUNS]}
 runs=${2:-5}
 settle=5
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$display_file")"
-export LANG=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/private_display.sh"
+start_private_display
 
 # The process and all of its descendants.
 tree() {
