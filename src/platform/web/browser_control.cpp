@@ -140,16 +140,15 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     browser->designedName_ = TextToUtf8(definition.accessibleName);
     browser->NameForScreenReaders();
     PrepareWebContext(view);
+    PagePolicies policies;
     if (FlashSupportBuilt()) {
+        policies.showFlash =
+            browser->WhileAlive([](BrowserControl& control, const wxString& address) { control.ShowFlash(address); });
         ListenToFlashPages(
             view, browser->WhileAlive([](BrowserControl& control, FlashNews news) { control.OnFlashNews(news); }));
         browser->flashStartWatch_.Bind(wxEVT_TIMER,
                                        [control = browser.get()](wxTimerEvent&) { control->OnFlashStartStalled(); });
     }
-    PagePolicies policies;
-    if (FlashSupportBuilt())
-        policies.showFlash =
-            browser->WhileAlive([](BrowserControl& control, const wxString& address) { control.ShowFlash(address); });
     policies.chosen = browser->WhileAlive(
         [](BrowserControl& control, const std::string& address) { return address == control.soundGrant_; });
     policies.silent = browser->WhileAlive([](BrowserControl& control) { return control.silent_; });
