@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
@@ -94,6 +95,42 @@ RawHttpServer HostileSite()
     });
 }
 
+// Right-clicks the middle of the player, as a user does on the playing movie, and presses the key of the entry of
+// the browser's own menu that does action. False when no menu of the browser's showed, or none with that entry:
+// the emulator's own menu, which the page may show instead, is not the browser's.
+bool ChooseFromPlayersMenu(WebKitContextMenuAction action, const char* key)
+{
+    struct Menu
+    {
+        std::vector<WebKitContextMenuAction> actions;
+        bool shown = false;
+    } menu;
+    auto* view = static_cast<WebKitWebView*>(PlayerView()->GetNativeBackend());
+    const auto onMenu =
+        +[](WebKitWebView*, WebKitContextMenu* items, GdkEvent*, WebKitHitTestResult*, gpointer data) -> gboolean {
+        auto* menu = static_cast<Menu*>(data);
+        for (GList* item = webkit_context_menu_get_items(items); item != nullptr; item = item->next) {
+            menu->actions.push_back(
+                webkit_context_menu_item_get_stock_action(static_cast<WebKitContextMenuItem*>(item->data)));
+        }
+        menu->shown = true;
+        return FALSE; // the menu shows
+    };
+    const gulong handler = g_signal_connect(view, "context-menu", G_CALLBACK(onMenu), &menu);
+    const wxRect area = PlayerView()->GetScreenRect();
+    const bool clicked = Xdotool("mousemove --sync " + std::to_string(area.x + area.width / 2) + " " +
+                                 std::to_string(area.y + area.height / 2) + " click 3");
+    const bool shown = clicked && WaitUntil([&] { return menu.shown; }, std::chrono::seconds(10));
+    g_signal_handler_disconnect(view, handler);
+    if (!shown)
+        return false;
+    // The menu maps and grabs the keyboard.
+    Pump(std::chrono::milliseconds(500));
+    const bool offered = std::find(menu.actions.begin(), menu.actions.end(), action) != menu.actions.end();
+    Xdotool(std::string("key ") + (offered ? key : "Escape"));
+    return offered;
+}
+
 class PlayerBrowserTest : public ::testing::Test
 {
 protected:
@@ -143,7 +180,8 @@ TEST_F(PlayerBrowserTest, PagesCannotReachTheEmulatorsPrivateScheme)
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
-// Back and Forward play the episodes played before, the first one included, and the caption names the one shown.
+// Back and Forward of the player's menu, opened on the playing movie, play the episodes played before, the first one
+// included, and the caption names the one shown.
 TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
 {
     const ProgramOutcome outcome = RunProgram([] {
@@ -164,15 +202,16 @@ TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
         }
         EXPECT_EQ(Caption(), "西游记 第3集");
 
-        PlayerView()->GoBack();
+        // The menu's entries, under the C locale: "_Back", "_Forward".
+        ASSERT_TRUE(ChooseFromPlayersMenu(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, "b"));
         EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
         EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第2集"; })) << Caption();
-        PlayerView()->GoBack();
+        ASSERT_TRUE(ChooseFromPlayersMenu(WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, "b"));
         EXPECT_TRUE(WaitForState(origin + MoviePath(1), "playing", seen)) << seen;
         EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第1集"; })) << Caption();
         EXPECT_EQ(pageTitle(), "西游记 第1集");
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(1)), 2);
-        PlayerView()->GoForward();
+        ASSERT_TRUE(ChooseFromPlayersMenu(WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD, "f"));
         EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
         EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第2集"; })) << Caption();
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(2)), 3);
