@@ -142,8 +142,8 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     PrepareWebContext(view);
     PagePolicies policies;
     if (FlashSupportBuilt()) {
-        policies.showFlash =
-            browser->WhileAlive([](BrowserControl& control, const wxString& address) { control.ShowFlash(address); });
+        policies.showFlash = browser->WhileAlive(
+            [](BrowserControl& control, const wxString& address) { control.ShowFlashLater(address); });
         ListenToFlashPages(
             view, browser->WhileAlive([](BrowserControl& control, FlashNews news) { control.OnFlashNews(news); }));
         browser->flashStartWatch_.Bind(wxEVT_TIMER,
@@ -263,8 +263,7 @@ void BrowserControl::OnNavigating(wxWebViewEvent& event)
     }
     if (IsFlashAddress(address.utf8_string()) && FlashSupportBuilt()) {
         event.Veto();
-        // Not from inside the engine's own decision about this navigation.
-        view_->CallAfter(WhileAlive([address](BrowserControl& control) { control.ShowFlash(address); }));
+        ShowFlashLater(address);
         return;
     }
     event.Skip();
@@ -296,6 +295,15 @@ void BrowserControl::NameForScreenReaders()
     SetAccessibleName(static_cast<GtkWidget*>(view_->GetNativeBackend()), name);
 }
 
+void BrowserControl::ShowFlashLater(const wxString& address)
+{
+    // Not from inside the engine's own decision about a navigation: showing the movie starts another one.
+    view_->CallAfter(WhileAlive([address, choice = choiceSerial_](BrowserControl& control) {
+        if (control.choiceSerial_ == choice)
+            control.ShowFlash(address);
+    }));
+}
+
 void BrowserControl::ShowFlash(const wxString& address)
 {
     // The emulator page showing a movie of the same site plays the next one itself: its WebAssembly module is
@@ -303,9 +311,9 @@ void BrowserControl::ShowFlash(const wxString& address)
     if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
         const int serial = ++handOverSerial_;
         HandOverFlash(view_, address.utf8_string(), TitleChosenFor(address),
-                      WhileAlive([serial, address](BrowserControl& control, bool taken) {
-                          // A later choice has replaced this one, or the page plays the movie.
-                          if (control.handOverSerial_ == serial && !taken)
+                      WhileAlive([serial, choice = choiceSerial_, address](BrowserControl& control, bool taken) {
+                          // A later choice or hand-over has replaced this one, or the page plays the movie.
+                          if (control.handOverSerial_ == serial && control.choiceSerial_ == choice && !taken)
                               control.LoadFlashPage(address);
                       }));
         return;

@@ -68,6 +68,9 @@ private:
     void OnNavigating(wxWebViewEvent& event);
     void OnTitleChanged(wxWebViewEvent& event);
     void NameForScreenReaders();
+    // Shows the Flash movie at address from the event loop, unless the program has sent the control elsewhere by
+    // then: a navigation decided before a later choice must not replace it.
+    void ShowFlashLater(const wxString& address);
     void ShowFlash(const wxString& address);
     void LoadFlashPage(const wxString& address);
     // What the program chose the address under; for an address it did not choose (a page's own link to a movie),

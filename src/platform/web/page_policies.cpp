@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <webkit2/webkit2.h>
-#include <wx/app.h>
 #include <wx/webview.h>
 
 namespace {
@@ -47,9 +46,8 @@ gboolean DecideResponse(WebKitResponsePolicyDecision* decision, const PagePolici
     if (policies.showFlash && webkit_response_policy_decision_is_main_frame_main_resource(decision) &&
         IsFlashContent(decision)) {
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-        // Not from inside the engine's decision: showing the movie starts another navigation.
-        const char* address = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision));
-        wxTheApp->CallAfter([show = policies.showFlash, address = wxString::FromUTF8(address)] { show(address); });
+        policies.showFlash(
+            wxString::FromUTF8(webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(decision))));
         return TRUE;
     }
     if (policies.silent && policies.silent() &&

@@ -11,8 +11,9 @@ class wxWebView;
 // toolkit's own NAVIGATING event refuses.
 struct PagePolicies
 {
-    // Called later, from the event loop, with the address of a main-frame response of Flash content (by its
-    // content type); the engine does not load it. Empty: Flash content is treated like any other response.
+    // Called with the address of a main-frame response of Flash content (by its content type), from inside the
+    // engine's decision: whatever would start another navigation must wait for the event loop. The engine does not
+    // load the response. Empty: Flash content is treated like any other response.
     std::function<void(const wxString& address)> showFlash;
     // Whether a main-frame navigation to the address is the one the program asked for: that page may play sound
     // from its start, the user's choice of it being the gesture the engine otherwise waits for inside the page.
