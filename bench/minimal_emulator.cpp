@@ -1,9 +1,10 @@
 // The floor for the program's episode playback: one window holding one web view with WebKit's defaults, which
 // loads a plain page that uses the same Flash-content emulator files in the ordinary way (a script element, the
 // emulator fetching its own modules and the movie). The page, the emulator's files and the sample site's player
-// movie are served from a small HTTP server on 127.0.0.1 in this process.
+// movie (or with "heavy" the heavier movie of bench/heavy_movie.h) are served from a small HTTP server on 127.0.0.1
+// in this process.
 //
-//   minimal_emulator EMULATOR_FOLDER [RELOADS]
+//   minimal_emulator EMULATOR_FOLDER [RELOADS [sample|heavy]]
 //
 // Once the blank page has loaded and a second has passed, the view is sent to the emulator page. Prints:
 //   defaults <ms>          from the navigation to the movie's first frame on screen
@@ -15,6 +16,7 @@
 // frames, then Date.now().
 
 #include "catalogue.h"
+#include "heavy_movie.h"
 #include "pages.h"
 
 #include <chrono>
@@ -113,11 +115,12 @@ public:
     bool OnInit() override
     {
         if (argc < 2) {
-            std::fputs("usage: minimal_emulator EMULATOR_FOLDER [RELOADS]\n", stderr);
+            std::fputs("usage: minimal_emulator EMULATOR_FOLDER [RELOADS [sample|heavy]]\n", stderr);
             return false;
         }
         folder_ = argv[1].utf8_string();
         reloads_ = argc > 2 ? std::atoi(argv[2].utf8_string().c_str()) : 5;
+        heavy_ = argc > 3 && argv[3] == "heavy";
         if (!StartServer())
             return false;
 
@@ -152,7 +155,7 @@ public:
 private:
     bool StartServer()
     {
-        movie_ = PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", true).value_or("");
+        movie_ = heavy_ ? HeavyMovie() : PlayerMovie(BuiltInSampleCatalogue(), "xiyoue001", true).value_or("");
         if (movie_.empty()) {
             std::fputs("no sample movie\n", stderr);
             return false;
@@ -231,6 +234,7 @@ private:
 
     std::string folder_;
     int reloads_ = 5;
+    bool heavy_ = false;
     std::string movie_;
     httplib::Server server_;
     int port_ = 0;

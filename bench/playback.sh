@@ -6,14 +6,17 @@
 #
 # Each round (3 by default) runs the program twice against the sample site on 127.0.0.1: once with the first
 # episode chosen at once after the playlist was filled, and once with it chosen 3 s later and 100 episodes one
-# after another; then the minimal web view once (its first load and 5 loads of the same movie into the running
-# emulator). All on a private Xvfb display, with a PulseAudio server of their own playing into a null sink, as a
-# desktop has a sound server (BENCH_SOUND=none: no sound server). Prints each round's figures, then for each
-# figure its median and range over the rounds, and the ratios that the goals are stated in, as a median.
+# after another (BENCH_EPISODES: another number); then the minimal web view once (its first load and 5 loads of
+# the same movie into the running emulator); then both again with the heavier movie of bench/heavy_movie.h, the
+# program for 10 episodes, with the gaps between its frames on the screen. All on a private Xvfb display, with a
+# PulseAudio server of their own playing into a null sink, as a desktop has a sound server (BENCH_SOUND=none: no
+# sound server). Prints each round's figures, then for each figure its median and range over the rounds, and the
+# ratios that the goals are stated in, as a median.
 set -euo pipefail
 build_dir=${1:?usage: bench/playback.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-3}
 reloads=5
+episodes=${BENCH_EPISODES:-100}
 
 emulator_dir=$build_dir/share/series-player/ruffle
 [ -f "$emulator_dir/ruffle.js" ] || { echo "no emulator in '$emulator_dir'" >&2; exit 1; }
@@ -55,8 +58,10 @@ run() {
 for round in $(seq "$rounds"); do
     echo "round $round: load average $(cut -d' ' -f1-3 /proc/loadavg)"
     run "$round" atonce "$build_dir/bench/playback_bench" 0 1
-    run "$round" program "$build_dir/bench/playback_bench" 3 100
+    run "$round" program "$build_dir/bench/playback_bench" 3 "$episodes"
     run "$round" minimal "$build_dir/bench/minimal_emulator" "$emulator_dir" "$reloads"
+    run "$round" heavy "$build_dir/bench/playback_bench" 3 10 heavy
+    run "$round" heavyminimal "$build_dir/bench/minimal_emulator" "$emulator_dir" "$reloads" heavy
 done
 echo "after the last round: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
@@ -113,9 +118,26 @@ awk -v rounds="$rounds" '
     $2 == "minimal" && $3 == "page-started" { add("minimal page started", $1, $4) }
     $2 == "minimal" && $3 == "module-fetched" { add("minimal module fetched", $1, $4) }
     $2 == "minimal" && $3 == "floor" { floors[$1] = floors[$1] " " $5 }
+    $2 == "heavy" && $3 == "first-frame" { add("heavy episode " $4, $1, $5) }
+    $2 == "heavy" && $3 == "screen-frame" { add("heavy screen " $4, $1, $5) }
+    $2 == "heavy" && $3 == "frame-gaps" && $4 >= 2 {
+        gapMedians[$1] = gapMedians[$1] " " $6
+        if (!(("heavy gap p95", $1) in figure) || $7 + 0 > figure["heavy gap p95", $1] + 0) add("heavy gap p95", $1, $7)
+        if (!(("heavy gap max", $1) in figure) || $8 + 0 > figure["heavy gap max", $1] + 0) add("heavy gap max", $1, $8)
+        if (!(("heavy frames", $1) in figure) || $5 + 0 < figure["heavy frames", $1] + 0) add("heavy frames", $1, $5)
+    }
+    $2 == "heavyminimal" && $3 == "defaults" { add("heavy defaults", $1, $4) }
+    $2 == "heavyminimal" && $3 == "floor" { heavyFloors[$1] = heavyFloors[$1] " " $5 }
     END {
         for (r = 1; r <= rounds; r++) {
             if (r in floors) add("floor", r, median(floors[r]))
+            if (r in heavyFloors) add("heavy floor", r, median(heavyFloors[r]))
+            if (r in gapMedians) add("heavy gap median", r, median(gapMedians[r]))
+            worstHeavy = ""
+            for (e = 2; e <= 6; e++)
+                if (("heavy episode " e, r) in figure && (worstHeavy == "" || figure["heavy episode " e, r] + 0 > worstHeavy + 0))
+                    worstHeavy = figure["heavy episode " e, r]
+            if (worstHeavy != "") add("heavy worst later", r, worstHeavy)
             worst = ""; worstScreen = ""
             for (e = 2; e <= 6; e++) {
                 if (("episode " e, r) in figure && (worst == "" || figure["episode " e, r] + 0 > worst + 0))
@@ -148,12 +170,27 @@ awk -v rounds="$rounds" '
             row("program: PSS of the tree after " checkpoints[c] " episodes", "pss " checkpoints[c], "MiB", "%6.1f")
             row("  of which the web process", "web pss " checkpoints[c], "MiB", "%6.1f")
         }
+        row("heavy: first episode chosen after 3 s, page", "heavy episode 1", "ms", "%6d")
+        row("  the same, screen", "heavy screen 1", "ms", "%6d")
+        for (e = 2; e <= 6; e++) {
+            row("heavy: episode " e ", page", "heavy episode " e, "ms", "%6d")
+            row("  the same, screen", "heavy screen " e, "ms", "%6d")
+        }
+        row("heavy: worst of episodes 2-6, page", "heavy worst later", "ms", "%6d")
+        row("heavy: frames seen in 3 s, fewest of episodes 2-6", "heavy frames", "", "%6d")
+        row("heavy: frame gap, median of episodes 2-6", "heavy gap median", "ms", "%6d")
+        row("heavy: frame gap, worst 95th percentile", "heavy gap p95", "ms", "%6d")
+        row("heavy: frame gap, longest", "heavy gap max", "ms", "%6d")
+        row("heavy minimal: defaults, navigation to first frame", "heavy defaults", "ms", "%6d")
+        row("heavy minimal: floor, load to first frame", "heavy floor", "ms", "%6d")
         print ""
         print "ratios (median of the rounds, range)"
         goal("first episode after 3 s / defaults", "episode 1", "defaults", 0.5)
         goal("first episode at once / defaults", "at once", "defaults", 1.03)
         goal("worst later episode / defaults", "worst later", "defaults", 0.15)
         goal("worst later episode / floor", "worst later", "floor", 1.5)
+        goal("heavy: first episode after 3 s / defaults", "heavy episode 1", "heavy defaults", 0.5)
+        goal("heavy: worst later episode / defaults", "heavy worst later", "heavy defaults", 0.15)
         goal("PSS after 100 / PSS after 30", "pss 100", "pss 30", 1.1)
     }
 ' "$figures"

@@ -2,11 +2,12 @@
 // an episode to its first frame on screen, for the first episode and the five after it, and the memory of the
 // whole process tree (the program and its web engine's processes) after 1, 10, 30 and 100 episodes.
 //
-//   playback_bench [FIRST_CHOICE_SECONDS [EPISODES]]
+//   playback_bench [FIRST_CHOICE_SECONDS [EPISODES [sample|heavy]]]
 //
 // The playlist is filled as a search fills it, and the player gets ready for its site as after a search; the first
 // episode is double-clicked FIRST_CHOICE_SECONDS later (3 by default), as by a user who reads the list first (0: one
-// who chooses at once), and the others follow, EPISODES in all (100 by default).
+// who chooses at once), and the others follow, EPISODES in all (100 by default). Every episode is the sample site's
+// movie, or with "heavy" the heavier movie of bench/heavy_movie.h, served from a server of its own.
 //
 // The program runs in a forked child, as the GUI tests run it; the site runs in this process, so that its
 // memory is not counted. Needs a display: bench/playback.sh runs it under a private Xvfb. Prints one line per
@@ -21,26 +22,34 @@
 //   page-started <ms>                   first episode: from the double-click to the emulator page's time origin
 //   pss <episodes> <KiB> <processes>    after that many episodes reached their first frame and ran 1.5 s
 //   pss-by-process <episodes> <name>:<KiB>...   the same, for each process of the tree
+//   frame-gaps <episode> <frames> <median> <p95> <max>   heavy movie only: in the 3 s after the first frame, the
+//                                       frames seen on the screen (the centre pixel taking another of the marker's
+//                                       colours) and the time between one and the next, in ms
 
 #include "common/code_page.h"
 #include "gui/program_actions.h"
 #include "gui/program_process.h"
+#include "heavy_movie.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
 #include "playback/play_episode.h"
 #include "sample_site.h"
 #include "shell/windows.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include <httplib.h>
 #include <wx/webview.h>
 
 namespace {
@@ -51,6 +60,7 @@ constexpr auto Settle = std::chrono::milliseconds(1500);
 // Each look at the page runs a script in the web process: seldom enough not to compete with the playback. The
 // times come from the page itself, so they do not depend on how often it is read.
 constexpr auto PollInterval = std::chrono::milliseconds(250);
+constexpr auto FrameWatch = std::chrono::seconds(3);
 
 long long WallClockMilliseconds()
 {
@@ -58,11 +68,95 @@ long long WallClockMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string MoviePath(int episode)
+enum class Movie
+{
+    Sample,
+    Heavy,
+};
+
+std::string MoviePath(Movie movie, int episode)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/player.php/sid/xiyoue%03d/v.swf", episode);
+    if (movie == Movie::Heavy)
+        std::snprintf(path, sizeof path, "/heavy/%03d/v.swf", episode);
+    else
+        std::snprintf(path, sizeof path, "/player.php/sid/xiyoue%03d/v.swf", episode);
     return path;
+}
+
+// Serves the heavy movie under every address of /heavy/, on 127.0.0.1, from a thread of its own.
+class HeavyMovieServer
+{
+public:
+    bool Start()
+    {
+        server_.Get(R"(/heavy/[0-9]+/v\.swf)", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(movie_, "application/x-shockwave-flash");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0)
+            return false;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        return true;
+    }
+    ~HeavyMovieServer()
+    {
+        if (thread_.joinable()) {
+            server_.stop();
+            thread_.join();
+        }
+    }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    const std::string movie_ = HeavyMovie();
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The marker colour the pixel shows, give or take what scaling and blending do to it; 0 for none.
+std::uint32_t MarkerColourOf(unsigned pixel)
+{
+    const auto near = [pixel](std::uint32_t colour) {
+        for (const int shift : {0, 8, 16}) {
+            const int difference =
+                static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+            if (difference < -8 || difference > 8)
+                return false;
+        }
+        return true;
+    };
+    const auto found = std::find_if(std::begin(HeavyMovieMarkerColours), std::end(HeavyMovieMarkerColours), near);
+    return found != std::end(HeavyMovieMarkerColours) ? *found : 0;
+}
+
+// Watches the centre of the player for FrameWatch and prints the heavy movie's frames seen there and the gaps
+// between them. Nothing runs in the web process meanwhile.
+void ReportFrameGaps(int episode)
+{
+    std::vector<long long> changes;
+    std::uint32_t last = 0;
+    WaitUntil(
+        [&] {
+            const std::uint32_t colour = MarkerColourOf(PlayerCentreColour());
+            if (colour != 0 && colour != last) {
+                changes.push_back(WallClockMilliseconds());
+                last = colour;
+            }
+            return false;
+        },
+        FrameWatch);
+    std::vector<long long> gaps;
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        gaps.push_back(changes[i] - changes[i - 1]);
+    if (gaps.empty()) {
+        std::printf("frame-gaps %d %zu 0 0 0\n", episode, changes.size());
+        return;
+    }
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("frame-gaps %d %zu %lld %lld %lld\n", episode, changes.size(), gaps[gaps.size() / 2],
+                gaps[std::min(gaps.size() - 1, gaps.size() * 95 / 100)], gaps.back());
 }
 
 wxWebView* PlayerView()
@@ -150,20 +244,20 @@ TreeMemory MemoryOfTree(pid_t root)
     std::_Exit(1);
 }
 
-void PlayEpisodes(const std::string& origin, std::chrono::seconds firstChoice, int episodes)
+void PlayEpisodes(const std::string& origin, Movie movie, std::chrono::seconds firstChoice, int episodes)
 {
     // The program has started and its browser is idle, as when a user gets to type the search.
     WaitUntil([] { return !PlayerView()->IsBusy(); });
     Pump(std::chrono::seconds(1));
     for (int episode = 1; episode <= episodes; ++episode) {
         ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
-                                                MoviePath(episode)));
+                                                MoviePath(movie, episode)));
     }
     // As after a search that filled the playlist.
     PreparePlayer();
     Pump(firstChoice);
     for (int episode = 1; episode <= episodes; ++episode) {
-        const std::string address = origin + MoviePath(episode);
+        const std::string address = origin + MoviePath(movie, episode);
         const long long clicked = WallClockMilliseconds();
         DoubleClickEntry(episode - 1);
         PageState state;
@@ -199,6 +293,8 @@ void PlayEpisodes(const std::string& origin, std::chrono::seconds firstChoice, i
         if (episode == 1) {
             std::printf("page-started %lld\n", state.timeOrigin - clicked);
         }
+        if (movie == Movie::Heavy && episode <= TimedEpisodes)
+            ReportFrameGaps(episode);
         std::fflush(stdout);
         Pump(Settle);
         if (episode == 1 || episode == 10 || episode == 30 || episode == 100) {
@@ -218,19 +314,21 @@ int main(int argc, char** argv)
 {
     const std::chrono::seconds firstChoice(argc > 1 ? std::atoi(argv[1]) : 3);
     const int episodes = argc > 2 ? std::atoi(argv[2]) : 100;
+    const Movie movie = argc > 3 && std::string(argv[3]) == "heavy" ? Movie::Heavy : Movie::Sample;
     if (std::getenv("DISPLAY") == nullptr) {
         std::fputs("playback_bench needs a display: run bench/playback.sh\n", stderr);
         return 2;
     }
     SampleSite site;
-    if (!site.Start()) {
-        std::fputs("the sample site did not start\n", stderr);
+    HeavyMovieServer heavy;
+    if (movie == Movie::Heavy ? !heavy.Start() : !site.Start()) {
+        std::fputs("the site did not start\n", stderr);
         return 1;
     }
-    const std::string origin = "http://" + site.Host();
+    const std::string origin = "http://" + (movie == Movie::Heavy ? heavy.Host() : site.Host());
     ProgramRun run;
-    run.limit = std::chrono::seconds(60 + 6 * episodes);
-    const ProgramOutcome outcome = RunProgram([&] { PlayEpisodes(origin, firstChoice, episodes); }, run);
+    run.limit = std::chrono::seconds(60 + 9 * episodes);
+    const ProgramOutcome outcome = RunProgram([&] { PlayEpisodes(origin, movie, firstChoice, episodes); }, run);
     site.Stop();
     if (!outcome.exited || outcome.exitCode != 0) {
         std::fprintf(stderr, "the program ended with %d (signal %d)\n", outcome.exitCode, outcome.signal);
