@@ -133,11 +133,15 @@ awk -v rounds="$rounds" '
             if (r in floors) add("floor", r, median(floors[r]))
             if (r in heavyFloors) add("heavy floor", r, median(heavyFloors[r]))
             if (r in gapMedians) add("heavy gap median", r, median(gapMedians[r]))
-            worstHeavy = ""
-            for (e = 2; e <= 6; e++)
+            worstHeavy = ""; worstHeavyScreen = ""
+            for (e = 2; e <= 6; e++) {
                 if (("heavy episode " e, r) in figure && (worstHeavy == "" || figure["heavy episode " e, r] + 0 > worstHeavy + 0))
                     worstHeavy = figure["heavy episode " e, r]
+                if (("heavy screen " e, r) in figure && (worstHeavyScreen == "" || figure["heavy screen " e, r] + 0 > worstHeavyScreen + 0))
+                    worstHeavyScreen = figure["heavy screen " e, r]
+            }
             if (worstHeavy != "") add("heavy worst later", r, worstHeavy)
+            if (worstHeavyScreen != "") add("heavy worst later screen", r, worstHeavyScreen)
             worst = ""; worstScreen = ""
             for (e = 2; e <= 6; e++) {
                 if (("episode " e, r) in figure && (worst == "" || figure["episode " e, r] + 0 > worst + 0))
@@ -177,6 +181,7 @@ awk -v rounds="$rounds" '
             row("  the same, screen", "heavy screen " e, "ms", "%6d")
         }
         row("heavy: worst of episodes 2-6, page", "heavy worst later", "ms", "%6d")
+        row("heavy: worst of episodes 2-6, screen", "heavy worst later screen", "ms", "%6d")
         row("heavy: frames seen in 3 s, fewest of episodes 2-6", "heavy frames", "", "%6d")
         row("heavy: frame gap, median of episodes 2-6", "heavy gap median", "ms", "%6d")
         row("heavy: frame gap, worst 95th percentile", "heavy gap p95", "ms", "%6d")
@@ -188,9 +193,11 @@ awk -v rounds="$rounds" '
         goal("first episode after 3 s / defaults", "episode 1", "defaults", 0.5)
         goal("first episode at once / defaults", "at once", "defaults", 1.03)
         goal("worst later episode / defaults", "worst later", "defaults", 0.15)
+        goal("worst later episode on screen / defaults", "worst later screen", "defaults", 0.15)
         goal("worst later episode / floor", "worst later", "floor", 1.5)
         goal("heavy: first episode after 3 s / defaults", "heavy episode 1", "heavy defaults", 0.5)
         goal("heavy: worst later episode / defaults", "heavy worst later", "heavy defaults", 0.15)
+        goal("heavy: worst later on screen / defaults", "heavy worst later screen", "heavy defaults", 0.15)
         goal("PSS after 100 / PSS after 30", "pss 100", "pss 30", 1.1)
     }
 ' "$figures"
