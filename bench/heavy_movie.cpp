@@ -101,13 +101,8 @@ std::string HeavyMovie()
         PutTag(tags, PlaceObject2Tag,
                Place(frame == 0 ? PlaceAt : ReplaceWith, MarkerDepth,
                      FirstMarker + frame % std::size(HeavyMovieMarkerColours), markerMatrix));
-        if (frame == 0) {
-            std::string start;
-            PutLittleEndian(start, ToneId, 2);
-            start += '\x14'; // no multiple, has a loop count
-            PutLittleEndian(start, 0xFFFF, 2);
-            PutTag(tags, StartSoundTag, start);
-        }
+        if (frame == 0)
+            PutTag(tags, StartSoundTag, LoopedSoundStart(ToneId));
         PutTag(tags, ShowFrameTag, "");
     }
     PutTag(tags, EndTag, "");

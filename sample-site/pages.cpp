@@ -238,13 +238,8 @@ std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const s
         }
         PutTag(tags, PlaceObject2Tag, place + SwfTranslation(x, y));
         if (frame == 0 && withSound) {
-            // The timeline starts over after its last frame; "no multiple" keeps frame 1 from starting the tone
-            // again while it still plays, and the most loops there are keep it playing for hours.
-            std::string start;
-            PutLittleEndian(start, ToneId, 2);
-            start += '\x14'; // no multiple, has a loop count
-            PutLittleEndian(start, 0xFFFF, 2);
-            PutTag(tags, StartSoundTag, start);
+            // The timeline starts over after its last frame.
+            PutTag(tags, StartSoundTag, LoopedSoundStart(ToneId));
         }
         PutTag(tags, ShowFrameTag, "");
     }

@@ -126,6 +126,15 @@ std::string PcmSound(std::uint16_t id, const std::vector<std::int16_t>& samples)
     return body;
 }
 
+std::string LoopedSoundStart(std::uint16_t id)
+{
+    std::string start;
+    PutLittleEndian(start, id, 2);
+    start += '\x14'; // no multiple, has a loop count
+    PutLittleEndian(start, 0xFFFF, 2);
+    return start;
+}
+
 std::string SwfFile(unsigned version, std::int32_t widthTwips, std::int32_t heightTwips, unsigned framesPerSecond,
                     unsigned frameCount, const std::string& tags)
 {

@@ -38,6 +38,9 @@ std::string RectangleShape(std::uint16_t id, std::int32_t width, std::int32_t he
 // DefineSound's body: uncompressed little-endian 16-bit mono samples at 22050 Hz.
 inline constexpr unsigned PcmSoundRate = 22050;
 std::string PcmSound(std::uint16_t id, const std::vector<std::int16_t>& samples);
+// StartSound's body for the sound: the most loops there are, which keep it playing for hours, and "no multiple",
+// which keeps a timeline that starts over from starting it again while it still plays.
+std::string LoopedSoundStart(std::uint16_t id);
 
 enum SwfTag : unsigned
 {
