@@ -84,6 +84,17 @@ awk -v rounds="$rounds" '
         return m
     }
     function add(key, round, value) { figure[key, round] = value }
+    function keepHighest(key, round, value) {
+        if (!((key, round) in figure) || value + 0 > figure[key, round] + 0) add(key, round, value)
+    }
+    function keepLowest(key, round, value) {
+        if (!((key, round) in figure) || value + 0 < figure[key, round] + 0) add(key, round, value)
+    }
+    # the longest of episodes 2-6 of the round under "<prefix> <episode>", as "key"
+    function addWorstLater(prefix, key, round,    e) {
+        for (e = 2; e <= 6; e++)
+            if ((prefix " " e, round) in figure) keepHighest(key, round, figure[prefix " " e, round])
+    }
     function row(label, key, unit, format,    r, list) {
         list = ""
         for (r = 1; r <= rounds; r++) if ((key, r) in figure) list = list " " figure[key, r]
@@ -122,9 +133,9 @@ awk -v rounds="$rounds" '
     $2 == "heavy" && $3 == "screen-frame" { add("heavy screen " $4, $1, $5) }
     $2 == "heavy" && $3 == "frame-gaps" && $4 >= 2 {
         gapMedians[$1] = gapMedians[$1] " " $6
-        if (!(("heavy gap p95", $1) in figure) || $7 + 0 > figure["heavy gap p95", $1] + 0) add("heavy gap p95", $1, $7)
-        if (!(("heavy gap max", $1) in figure) || $8 + 0 > figure["heavy gap max", $1] + 0) add("heavy gap max", $1, $8)
-        if (!(("heavy frames", $1) in figure) || $5 + 0 < figure["heavy frames", $1] + 0) add("heavy frames", $1, $5)
+        keepHighest("heavy gap p95", $1, $7)
+        keepHighest("heavy gap max", $1, $8)
+        keepLowest("heavy frames", $1, $5)
     }
     $2 == "heavyminimal" && $3 == "defaults" { add("heavy defaults", $1, $4) }
     $2 == "heavyminimal" && $3 == "floor" { heavyFloors[$1] = heavyFloors[$1] " " $5 }
@@ -133,24 +144,10 @@ awk -v rounds="$rounds" '
             if (r in floors) add("floor", r, median(floors[r]))
             if (r in heavyFloors) add("heavy floor", r, median(heavyFloors[r]))
             if (r in gapMedians) add("heavy gap median", r, median(gapMedians[r]))
-            worstHeavy = ""; worstHeavyScreen = ""
-            for (e = 2; e <= 6; e++) {
-                if (("heavy episode " e, r) in figure && (worstHeavy == "" || figure["heavy episode " e, r] + 0 > worstHeavy + 0))
-                    worstHeavy = figure["heavy episode " e, r]
-                if (("heavy screen " e, r) in figure && (worstHeavyScreen == "" || figure["heavy screen " e, r] + 0 > worstHeavyScreen + 0))
-                    worstHeavyScreen = figure["heavy screen " e, r]
-            }
-            if (worstHeavy != "") add("heavy worst later", r, worstHeavy)
-            if (worstHeavyScreen != "") add("heavy worst later screen", r, worstHeavyScreen)
-            worst = ""; worstScreen = ""
-            for (e = 2; e <= 6; e++) {
-                if (("episode " e, r) in figure && (worst == "" || figure["episode " e, r] + 0 > worst + 0))
-                    worst = figure["episode " e, r]
-                if (("screen " e, r) in figure && (worstScreen == "" || figure["screen " e, r] + 0 > worstScreen + 0))
-                    worstScreen = figure["screen " e, r]
-            }
-            if (worst != "") add("worst later", r, worst)
-            if (worstScreen != "") add("worst later screen", r, worstScreen)
+            addWorstLater("episode", "worst later", r)
+            addWorstLater("screen", "worst later screen", r)
+            addWorstLater("heavy episode", "heavy worst later", r)
+            addWorstLater("heavy screen", "heavy worst later screen", r)
         }
         print "median over " rounds " rounds (range); page: the page tells, screen: the pixels on the X server"
         row("program: first episode chosen at once, page", "at once", "ms", "%6d")
