@@ -1,7 +1,7 @@
 #include "playback/play_episode.h"
 
 #include "common/code_page.h"
-#include "platform/web/browser_address.h"
+#include "platform/player/browser_address.h"
 #include "shell/playlist_entry.h"
 #include "shell/windows.h"
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <netinet/in.h>
 #include <string>
@@ -86,10 +87,10 @@ TEST_F(FlashPlaybackTest, EpisodesOfOneSitePlayInOneEmulator)
         PlayerView()->GoForward();
         EXPECT_TRUE(WaitForState(origin + MoviePath(5), "playing", seen)) << seen;
 
-        // A plain page of the same site replaces the emulator page, and the next episode brings it back.
+        // A plain page of the same site replaces the player page, and the next episode brings it back.
         DoubleClickEntry(6);
         EXPECT_TRUE(WaitUntil([&] { return PlayerUrl() == origin + "/v_show/id_xiyoue001.html"; })) << PlayerUrl();
-        EXPECT_TRUE(WaitUntil([&] { return FlashState() == origin + "/v_show/id_xiyoue001.html no emulator page"; }));
+        EXPECT_TRUE(WaitUntil([&] { return FlashState() == origin + "/v_show/id_xiyoue001.html no player page"; }));
         DoubleClickEntry(5);
         EXPECT_TRUE(WaitForState(origin + MoviePath(6), "playing", seen)) << seen;
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(6)), 1);
@@ -308,10 +309,37 @@ TEST_F(FlashPlaybackTest, OfQuickChoicesOnlyTheLastStarts)
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
-// An emulator that hangs while it starts a movie, in its script or in its drawing, is given up after a while and the
+// An emulator that hangs while it starts a movie (here: it draws nothing any more, so the movie's first frame never
+// reaches the screen, and nothing in the engine says so) is given up once the player's start limit runs out, and the
 // movie starts again in a fresh page of a fresh web process: the user does not stare at the loading display for
-// good.
+// good. The player's tables hold the other ways a start can hang; this is the one real path of the limit.
 TEST_F(FlashPlaybackTest, AnEmulatorThatHangsWhileStartingIsStartedAfresh)
+{
+    ProgramRun run;
+    run.limit = std::chrono::seconds(120);
+    const ProgramOutcome outcome = RunProgram(
+        [] {
+            SampleSite site;
+            ASSERT_TRUE(site.Start());
+            const std::string address = "http://" + site.Host() + MoviePath(1);
+            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+            // Run at the start of the page that hangs, and of no later one.
+            PlayerView()->AddUserScript("window.requestAnimationFrame = () => 0;", wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+            DoubleClickEntry(0);
+            ASSERT_TRUE(WaitUntil([&] { return FlashState() == address + " starting|正在启动播放器…"; }))
+                << FlashState();
+            PlayerView()->RemoveAllUserScripts();
+            std::string seen;
+            EXPECT_TRUE(WaitForState(address, "playing", seen, std::chrono::seconds(60))) << seen;
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// A web process that ends while an episode plays (killed, as the kernel's out-of-memory killer or a crash of the
+// engine ends it) is told at once, and the episode starts again by itself, once; when it ends again the message
+// stays, and the next choice plays as always.
+TEST_F(FlashPlaybackTest, AWebProcessThatDiesIsToldAndTheEpisodeComesBackOnce)
 {
     ProgramRun run;
     run.limit = std::chrono::seconds(240);
@@ -319,38 +347,38 @@ TEST_F(FlashPlaybackTest, AnEmulatorThatHangsWhileStartingIsStartedAfresh)
         [] {
             SampleSite site;
             ASSERT_TRUE(site.Start());
-            // Each hang on a site of its own, so that each episode gets a fresh emulator page.
-            const std::string host = site.Host();
-            const std::string origins[] = {"http://" + host, "http://localhost" + host.substr(host.find(':'))};
+            const std::string origin = "http://" + site.Host();
             for (int episode = 1; episode <= 2; ++episode) {
                 ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
-                                                        origins[episode - 1] + MoviePath(episode)));
+                                                        origin + MoviePath(episode)));
             }
-            struct Hang
-            {
-                const char* what;
-                const char* script; // run at the start of the page that hangs, and of no later one
+            const auto killWebProcesses = [] {
+                const std::vector<int> processes = WebProcesses();
+                ASSERT_FALSE(processes.empty());
+                for (const int pid : processes)
+                    kill(pid, SIGKILL);
             };
-            const Hang hangs[] = {
-                // The module is never made ready, and the page's script soon stops answering.
-                {"its script stops answering",
-                 "WebAssembly.instantiateStreaming = WebAssembly.instantiate = () => new Promise(() => "
-                 "setTimeout(() => { for (;;) {} }, 1000));"},
-                // Nothing is drawn any more: the movie's first frame never reaches the screen.
-                {"it draws no more frames", "window.requestAnimationFrame = () => 0;"},
-            };
-            for (int episode = 1; episode <= 2; ++episode) {
-                const Hang& hang = hangs[episode - 1];
-                SCOPED_TRACE(hang.what);
-                const std::string address = origins[episode - 1] + MoviePath(episode);
-                PlayerView()->AddUserScript(hang.script, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
-                DoubleClickEntry(episode - 1);
-                ASSERT_TRUE(WaitUntil([&] { return FlashState() == address + " loading|正在启动播放器…"; }))
-                    << FlashState();
-                PlayerView()->RemoveAllUserScripts();
-                std::string seen;
-                EXPECT_TRUE(WaitForState(address, "playing", seen, std::chrono::seconds(90))) << seen;
-            }
+            const std::string first = origin + MoviePath(1);
+            DoubleClickEntry(0);
+            std::string seen;
+            ASSERT_TRUE(WaitForState(first, "playing", seen)) << seen;
+
+            killWebProcesses();
+            EXPECT_TRUE(WaitUntil([&] { return FlashState().rfind(first + " loading|播放器意外停止", 0) == 0; },
+                                  std::chrono::seconds(10)))
+                << FlashState();
+            EXPECT_TRUE(WaitForState(first, "playing", seen)) << seen;
+            EXPECT_EQ(Caption(), "西游记 第1集");
+
+            killWebProcesses();
+            EXPECT_TRUE(
+                WaitForState(first, "failed|播放器再次意外停止，这一集无法播放。", seen, std::chrono::seconds(20)))
+                << seen;
+            Pump(std::chrono::seconds(2));
+            EXPECT_EQ(FlashState(), first + " failed|播放器再次意外停止，这一集无法播放。");
+
+            DoubleClickEntry(1);
+            EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
         },
         run);
     EXPECT_EQ(outcome.exitCode, 0);

@@ -5,6 +5,11 @@
 #include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -36,7 +41,7 @@ std::string FlashState()
     wxString result;
     if (!PlayerView()->RunScript(R"((function() {
             const status = document.getElementById("status");
-            if (!status || !document.documentElement.dataset.playback) return location.href + " no emulator page";
+            if (!status || !document.documentElement.dataset.playback) return location.href + " no player page";
             return location.href + " " + document.documentElement.dataset.playback + "|" +
                    (status.hidden ? "" : document.getElementById("message").textContent);
         })())",
@@ -56,6 +61,50 @@ unsigned PlayerCentreColour()
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return static_cast<unsigned>(pixel & 0xFFFFFF);
+}
+
+std::vector<unsigned> PlayerScreenPixels()
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const wxRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                        DisplayHeight(display, DefaultScreen(display)));
+    const wxRect area = PlayerView()->GetScreenRect().Intersect(screen);
+    std::vector<unsigned> pixels;
+    if (area.IsEmpty())
+        return pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x)
+            pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y) & 0xFFFFFF));
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::vector<int> WebProcesses()
+{
+    std::vector<int> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (comm) state ppid ..."
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        const long parent = std::strtol(line.c_str() + close + 3, nullptr, 10);
+        if (parent == getpid() && comm.rfind("WebKitWebProces", 0) == 0)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 void DoubleClickEntry(int index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What GUI scenarios do and read in the running program, as a user's actions would reach it.
 
@@ -14,13 +15,20 @@ std::string PlayerUrl();
 // PlayerBrowser's web view.
 wxWebView* PlayerView();
 
-// The page's own address, a space and the emulator page's state as it shows it: "loading", "playing" or "failed",
-// a "|" and the message shown; "no emulator page" after the address for any other page. The page's address, not
+// The page's own address, a space and the player page's state as it shows it (one of the PlayerState names:
+// "ready-ahead", "loading", "starting", "playing", "failed"), a "|" and the message shown; "no player page" after
+// the address for any other page. The page's address, not
 // the browser's: the browser names an address it was just asked for while the page before it is still shown.
 std::string FlashState();
 
 // The colour that the X server shows at the centre of PlayerBrowser, as 0xRRGGBB: what the user sees there.
 unsigned PlayerCentreColour();
+
+// What the X server shows of PlayerBrowser, on the screen, as 0xRRGGBB a pixel, row after row.
+std::vector<unsigned> PlayerScreenPixels();
+
+// The web processes that the program started, as the engine names them.
+std::vector<int> WebProcesses();
 
 // Selects the entry and reports a double-click on it as the list does: the real binding runs PlayEpisode.
 void DoubleClickEntry(int index);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -318,10 +319,10 @@ std::vector<std::string> PathsNamed(const std::filesystem::path& folder, const s
     return found;
 }
 
-// Once the search has filled the playlist with episodes of one site, the player starts the emulator for that site
-// out of sight: until an episode is chosen the window looks as before and the player's address and the caption
-// stay. The first episode then plays in that emulator with its sound, chosen at once or later, and the history
-// holds no entry of the page made ready.
+// Once a search begins, the player starts the emulator for the site's movies out of sight: until an episode is
+// chosen the window looks exactly as before, pixel for pixel, and the player's address and the caption stay. The
+// first episode then plays in that emulator with its sound, chosen at once or later, and the history holds no entry
+// of the page made ready.
 TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
 {
     if (!FlashSupportBuilt())
@@ -339,7 +340,8 @@ TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
                 // The empty player, once painted.
                 ASSERT_TRUE(WaitUntil([] { return !PlayerView()->IsBusy(); }));
                 Pump(std::chrono::milliseconds(500));
-                const unsigned empty = PlayerCentreColour();
+                const std::vector<unsigned> empty = PlayerScreenPixels();
+                ASSERT_FALSE(empty.empty());
                 const std::string address = PlayerUrl();
                 const std::string caption = Caption();
                 new WhenModal(InputBoxName, [](wxDialog& box) {
@@ -350,11 +352,14 @@ TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
                 ChooseSearchSeries();
                 ASSERT_GE(ListBoxCount(PlaylistBox), 2);
                 if (!atOnce) {
-                    EXPECT_TRUE(WaitUntil([] { return FlashModulesServed() == 1; }, std::chrono::seconds(20)));
                     // The emulator starts meanwhile, in a page that shows nothing and says it is there to nobody.
-                    for (int look = 0; look < 10; ++look) {
-                        Pump(std::chrono::milliseconds(300));
-                        EXPECT_EQ(PlayerCentreColour(), empty);
+                    EXPECT_TRUE(WaitUntil([] { return FlashModulesServed() == 1; }, std::chrono::seconds(20)));
+                    for (int look = 0; look < 20; ++look) {
+                        Pump(std::chrono::milliseconds(250));
+                        const std::vector<unsigned> now = PlayerScreenPixels();
+                        const auto differing = std::inner_product(now.begin(), now.end(), empty.begin(), 0L,
+                                                                  std::plus<>(), std::not_equal_to<>());
+                        EXPECT_EQ(differing, 0) << "pixels differ from the empty player, look " << look;
                         EXPECT_EQ(PlayerUrl(), address);
                         EXPECT_EQ(Caption(), caption);
                     }

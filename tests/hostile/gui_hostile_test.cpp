@@ -294,29 +294,6 @@ bool FileUnder(const std::filesystem::path& folder, const std::string& name)
     return false;
 }
 
-// The web processes that the program started, as the engine names them.
-std::vector<int> WebProcesses()
-{
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (comm) state ppid ..."
-        const std::size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        const std::string comm = line.substr(open + 1, close - open - 1);
-        const long parent = std::strtol(line.c_str() + close + 3, nullptr, 10);
-        if (parent == getpid() && comm.rfind("WebKitWebProces", 0) == 0)
-            pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
-
 // Sums a /proc/<pid>/status figure in KiB over the processes.
 long StatusKiBOf(const std::vector<int>& pids, const std::string& field)
 {
@@ -654,7 +631,7 @@ std::string EmulatorBreakingMovie()
 
 } // namespace
 
-// One emulator page plays every episode of a site; a movie or page that the emulator or the hand-over cannot take
+// One player page plays every episode of a site; a movie or page that the emulator or the hand-over cannot take
 // must not spoil the episodes after it, nor take the program down.
 TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
 {
@@ -690,6 +667,15 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
                                    "window.seriesPlayerFlash = { show() { return true; } };</script>");
             page("/spinning.html", "<title>spinning</title><script>Object.defineProperty(window, 'seriesPlayerFlash', "
                                    "{ get() { for (;;) {} } });</script>");
+            // Pages whose script never ends, once their title is shown: of this site, and of another one that a
+            // redirect leads to. The next choice must win over them.
+            const std::string looping =
+                "<title>looping</title><script>setTimeout(() => { for (;;) {} }, 200);</script>";
+            page("/looping.html", looping);
+            server.Route("/looping-elsewhere.html", [&server](int socket, const std::string&) {
+                const std::string elsewhere = "http://localhost:" + std::to_string(server.Port()) + "/looping.html";
+                server.SendAll(socket, HostileServer::Response(302, "", "Location: " + elsewhere + "\r\n"));
+            });
             page("/windows.html", R"(<title>windows</title><script>
                     const targets = ["file:///etc/passwd", "data:text/html,x", "http://127.0.0.1:9/landing",
                                      "series-player-asset://ruffle/ruffle.js", location.href + "?again"];
@@ -748,7 +734,7 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
             const auto loaded = [&](const std::string& path, const std::string& title) {
                 return [&, path, title] {
                     choose(path);
-                    WaitUntil([&] { return PageTitle() == title; }, 10s);
+                    EXPECT_TRUE(WaitUntil([&] { return PageTitle() == title; }, 10s)) << PageTitle();
                     Pump(1s);
                 };
             };
@@ -767,6 +753,9 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
                  failsWith("/bomb/v.swf", "failed|这部影片解压后超过 64 MB，无法播放。")},
                 {"a page that offers to take the next movie", loaded("/impostor.html", "impostor")},
                 {"a page whose hand-over never answers", loaded("/spinning.html", "spinning")},
+                {"a page whose script never ends", loaded("/looping.html", "looping")},
+                {"a page of another site, after a redirect, whose script never ends",
+                 loaded("/looping-elsewhere.html", "looping")},
                 {"a page that opens windows",
                  [&] {
                      loaded("/windows.html", "opened")();

@@ -20,21 +20,23 @@ LIBRARIES = {
     "platform/regex": "regex",
     "platform/net": "net",
     "platform/desktop": "desktop",
+    "platform/player": "player",
     "shell": "shell",
     "search": "search",
     "playback": "playback",
     "": "program",
 }
 
-PLATFORM = {"window_model", "toolkit", "web", "ui", "regex", "net", "desktop"}
+PLATFORM = {"window_model", "toolkit", "web", "ui", "regex", "net", "desktop", "player"}
 
 # The libraries below each one, as the diagram of docs/architecture.md draws them.
 BELOW = {
     "common": set(),
     "window_model": {"common"},
     "toolkit": {"common"},
-    "web": {"window_model", "toolkit", "common"},
-    "ui": {"web", "window_model", "toolkit", "common"},
+    "player": {"common"},
+    "web": {"player", "window_model", "toolkit", "common"},
+    "ui": {"web", "player", "window_model", "toolkit", "common"},
     "regex": {"common"},
     "net": {"common"},
     "desktop": {"common"},

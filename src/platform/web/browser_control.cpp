@@ -1,13 +1,12 @@
 #include "platform/web/browser_control.h"
 
 #include "common/code_page.h"
+#include "platform/player/browser_address.h"
 #include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
-#include "platform/web/browser_address.h"
 #include "platform/web/flash_content.h"
 #include "platform/web/page_policies.h"
 #include "platform/web/signal_data.h"
-#include "platform/web/silent_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,11 +18,6 @@
 #include <wx/webview.h>
 
 namespace {
-
-// Page scripts cannot open dialogs in a silent browser.
-constexpr const char* SilencingScript = "window.alert = function() {};"
-                                        "window.confirm = function() { return false; };"
-                                        "window.prompt = function() { return null; };";
 
 // The user gives a browser the focus with a click or a key (Tab) in its own window. Anything else that would give it
 // the focus (a page's script, the toolkit's choice of a first widget when the window shows) is refused, so that the
@@ -42,32 +36,6 @@ void OnGrabFocus(GtkWidget* view, gpointer)
     }
     if (!byTheUser)
         g_signal_stop_emission_by_name(view, "grab-focus");
-}
-
-// The program shows pages in its own two browsers only: a page or a movie that asks for a window of its own gets
-// none, whatever the target, the features or the page it is on.
-GtkWidget* RefuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer)
-{
-    return nullptr;
-}
-
-void OpenNoWindows(wxWebView* view)
-{
-    // The toolkit's own handler answers a request for a new window with the requesting view itself, which the
-    // engine then takes for a new page without window features and aborts on; it goes, and the request gets no view.
-    auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
-    g_signal_handlers_disconnect_matched(native, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
-                                         g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr, view);
-    g_signal_connect(native, "create", G_CALLBACK(RefuseNewWindow), nullptr);
-}
-
-// How long an emulator page may take from being given a movie to showing its first frame, or why it cannot: a fresh
-// emulator takes a few seconds, a running one a fraction of a second.
-constexpr int FlashStartMilliseconds = 15000;
-
-bool IsNetworkAddress(const wxString& url)
-{
-    return url.StartsWith("http:") || url.StartsWith("https:");
 }
 
 // The web views are the toolkit's, made in the engine's default web context, whose website data is kept on disk
@@ -111,10 +79,57 @@ void KeepWebsiteDataInMemory()
     viewClass->constructor = ConstructInMemory;
 }
 
-void OnUriNotified(GObject*, GParamSpec*, gpointer data)
+// The engine's signals reach the control for as long as it lives.
+using WeakControl = std::weak_ptr<BrowserControl*>;
+
+BrowserControl* Alive(gpointer data)
 {
-    if (auto control = static_cast<std::weak_ptr<BrowserControl*>*>(data)->lock())
-        (*control)->OnAddressChanged();
+    const auto control = static_cast<WeakControl*>(data)->lock();
+    return control ? *control : nullptr;
+}
+
+void OnUriNotified(GObject* view, GParamSpec*, gpointer data)
+{
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+    if (BrowserControl* control = Alive(data); control != nullptr && uri != nullptr)
+        control->OnAddressChanged(uri);
+}
+
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    const char* uri = webkit_web_view_get_uri(view);
+    if (BrowserControl* control = Alive(data); control != nullptr && uri != nullptr && event == WEBKIT_LOAD_COMMITTED)
+        control->OnLoadCommitted(uri);
+}
+
+gboolean OnEngineLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data)
+{
+    // Before it committed, a navigation that was cancelled or refused by a policy leaves the page before as it is;
+    // any other failure is shown on an error page of the engine's.
+    const bool pageKept =
+        event != WEBKIT_LOAD_COMMITTED &&
+        (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE));
+    if (BrowserControl* control = Alive(data); control != nullptr && uri != nullptr)
+        control->OnLoadFailed(uri, pageKept);
+    return FALSE;
+}
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    if (BrowserControl* control = Alive(data))
+        control->OnWebProcessEnded(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
+}
+
+void OnResponsivenessNotified(GObject* view, GParamSpec*, gpointer data)
+{
+    if (BrowserControl* control = Alive(data))
+        control->OnResponsivenessChanged(webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
+}
+
+const char* HistoryStepName(HistoryStep step)
+{
+    return step == HistoryStep::Push ? "push" : step == HistoryStep::Replace ? "replace" : "keep";
 }
 
 } // namespace
@@ -132,28 +147,41 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         return nullptr;
     std::unique_ptr<BrowserControl> browser(new BrowserControl(view));
     g_signal_connect(view->GetNativeBackend(), "grab-focus", G_CALLBACK(OnGrabFocus), nullptr);
-    OpenNoWindows(view);
-    view->Bind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, browser.get());
     view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, browser.get());
-    ConnectWithData(view->GetNativeBackend(), "notify::uri", G_CALLBACK(OnUriNotified),
-                    std::make_unique<std::weak_ptr<BrowserControl*>>(browser->self_));
+    browser->ConnectEngineSignals();
     browser->designedName_ = TextToUtf8(definition.accessibleName);
     browser->NameForScreenReaders();
     PrepareWebContext(view);
     PagePolicies policies;
-    if (FlashSupportBuilt()) {
-        policies.showFlash = browser->WhileAlive(
-            [](BrowserControl& control, const wxString& address) { control.ShowFlashLater(address); });
-        ListenToFlashPages(
-            view, browser->WhileAlive([](BrowserControl& control, FlashNews news) { control.OnFlashNews(news); }));
-        browser->flashStartWatch_.Bind(wxEVT_TIMER,
-                                       [control = browser.get()](wxTimerEvent&) { control->OnFlashStartStalled(); });
-    }
+    policies.offline = browser->WhileAlive([](BrowserControl& control) { return control.offline_; });
+    policies.silent = browser->WhileAlive([](BrowserControl& control) { return control.silent_; });
     policies.chosen = browser->WhileAlive(
         [](BrowserControl& control, const std::string& address) { return address == control.soundGrant_; });
-    policies.silent = browser->WhileAlive([](BrowserControl& control) { return control.silent_; });
+    policies.playerPage = browser->WhileAlive(
+        [](BrowserControl& control, const std::string& address) { return control.player_.Ordered(address); });
+    if (FlashSupportBuilt()) {
+        // Not from inside the engine's own decision about a navigation: showing the movie starts another one.
+        // A navigation belongs to the choice made when the engine started it; what the engine decides about its
+        // answer later, once the user has chosen another episode, is dropped.
+        policies.navigating = browser->WhileAlive([](BrowserControl& control, const std::string& address) {
+            if (control.navigationChoices_.size() > 64)
+                control.navigationChoices_.clear();
+            control.navigationChoices_[address] = control.player_.CurrentChoice();
+        });
+        policies.showFlash = browser->WhileAlive([](BrowserControl& control, const std::string& address) {
+            const auto started = control.navigationChoices_.find(address);
+            const int choice =
+                started != control.navigationChoices_.end() ? started->second : control.player_.CurrentChoice();
+            control.view_->CallAfter(control.WhileAlive(
+                [address, choice](BrowserControl& later) { later.player_.MovieFound(address, choice); }));
+        });
+        ListenToFlashPages(view, browser->WhileAlive([](BrowserControl& control, const std::string& words) {
+            if (const std::optional<PageReport> report = ParsePageReport(words))
+                control.player_.Reported(*report);
+        }));
+    }
     DecidePagePolicies(view, std::move(policies));
-    KeepPagesSilent(view, browser->WhileAlive([](BrowserControl& control) { return control.silent_; }));
+    browser->watch_.Bind(wxEVT_TIMER, [control = browser.get()](wxTimerEvent&) { control->player_.WatchRanOut(); });
     browser->SetOffline(definition.browser.offline);
     browser->SetSilent(definition.browser.silent);
     browser->SetFontSize(definition.browser.fontSize);
@@ -162,10 +190,24 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
     return browser;
 }
 
+BrowserControl::BrowserControl(wxWebView* view) : view_(view), player_(*this, FlashSupportBuilt()) {}
+
+void BrowserControl::ConnectEngineSignals()
+{
+    gpointer native = view_->GetNativeBackend();
+    const auto Connect = [&](const char* signal, GCallback handler) {
+        ConnectWithData(native, signal, handler, std::make_unique<WeakControl>(self_));
+    };
+    Connect("notify::uri", G_CALLBACK(OnUriNotified));
+    Connect("load-changed", G_CALLBACK(OnLoadChanged));
+    Connect("load-failed", G_CALLBACK(OnEngineLoadFailed));
+    Connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
+    Connect("notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessNotified));
+}
+
 BrowserControl::~BrowserControl()
 {
     // The web view may outlive this object until its window is deleted.
-    view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &BrowserControl::OnNavigating, this);
     view_->Unbind(wxEVT_WEBVIEW_TITLE_CHANGED, &BrowserControl::OnTitleChanged, this);
 }
 
@@ -177,17 +219,8 @@ wxWindow* BrowserControl::Widget() const
 void BrowserControl::Navigate(const Text& address, const Text& title)
 {
     if (const std::optional<Text> target = NavigableAddress(address)) {
-        ++choiceSerial_;
-        flashStartWatch_.Stop();
-        restartedFlashPage_.clear();
-        chosenTitle_ = TextToUtf8(title);
-        chosenTitles_[TextToUtf8(*target)] = chosenTitle_;
+        player_.Choose(TextToUtf8(*target), TextToUtf8(title));
         NameForScreenReaders();
-        // Only a page of the web can be an emulator page; a view that has shown none may have no page to ask yet.
-        if (FlashSupportBuilt() && IsNetworkAddress(view_->GetCurrentURL()))
-            TellFlashPageOfLeaving(view_);
-        view_->LoadURL(ToWxString(*target));
-        GrantSoundToPageAsked(TextToUtf8(*target));
     }
 }
 
@@ -196,20 +229,9 @@ void BrowserControl::PrepareFor(const Text& address)
     const std::optional<Text> target = NavigableAddress(address);
     if (!target || !FlashSupportBuilt() || offline_)
         return;
-    const std::string movie = TextToUtf8(*target);
-    const wxString current = view_->GetCurrentURL();
-    // Never over a page the user has been shown; over one made ready ahead only for another site.
-    const bool readyAhead = !readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_;
-    if (!IsFlashAddress(movie) || (IsNetworkAddress(current) && !readyAhead) ||
-        SameOrigin(current.utf8_string(), movie))
-        return;
-    if (!readyAhead)
-        addressBeforeReadyAhead_ = current;
-    const wxString page = wxString::FromUTF8(OriginOf(movie) + "/");
-    flashPageAddress_ = page;
-    view_->SetPage(FlashPageReadyAhead(), page);
-    GrantSoundToPageAsked(page.utf8_string());
-    readyAheadAddress_ = soundGrant_;
+    if (!player_.ShowsReadyAhead())
+        addressBeforeReadyAhead_ = view_->GetCurrentURL();
+    player_.Prepare(TextToUtf8(*target));
 }
 
 void BrowserControl::SetFontSize(int level)
@@ -220,53 +242,16 @@ void BrowserControl::SetFontSize(int level)
     view_->SetZoom(static_cast<wxWebViewZoom>(wxWEBVIEW_ZOOM_TINY + fontSize_));
 }
 
-void BrowserControl::SetSilent(bool silent)
-{
-    if (silent == silent_)
-        return;
-    silent_ = silent;
-    view_->RemoveAllUserScripts();
-    if (silent_)
-        view_->AddUserScript(SilencingScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
-}
-
 Text BrowserControl::Url() const
 {
-    const wxString current = view_->GetCurrentURL();
-    if (!readyAheadAddress_.empty() && current.utf8_string() == readyAheadAddress_)
+    if (player_.ShowsReadyAhead())
         return FromWxString(addressBeforeReadyAhead_);
-    return FromWxString(current);
+    return FromWxString(view_->GetCurrentURL());
 }
 
 Text BrowserControl::PageCaption() const
 {
     return FromWxString(view_->GetCurrentTitle());
-}
-
-void BrowserControl::OnNavigating(wxWebViewEvent& event)
-{
-    const wxString address = event.GetURL();
-    // Only the web: no page, nor any frame in one, is let to another scheme, the emulator's own included.
-    if (!IsNetworkAddress(address) && address != "about:blank") {
-        event.Veto();
-        return;
-    }
-    // Working offline, the browser shows only what needs no network.
-    if (offline_ && IsNetworkAddress(address)) {
-        event.Veto();
-        return;
-    }
-    if (!flashPageAddress_.empty() && address == flashPageAddress_) {
-        flashPageAddress_.clear();
-        event.Skip();
-        return;
-    }
-    if (IsFlashAddress(address.utf8_string()) && FlashSupportBuilt()) {
-        event.Veto();
-        ShowFlashLater(address);
-        return;
-    }
-    event.Skip();
 }
 
 void BrowserControl::OnTitleChanged(wxWebViewEvent& event)
@@ -275,89 +260,40 @@ void BrowserControl::OnTitleChanged(wxWebViewEvent& event)
     NameForScreenReaders();
 }
 
-void BrowserControl::OnAddressChanged()
+void BrowserControl::OnAddressChanged(const std::string& address)
 {
-    const char* uri = webkit_web_view_get_uri(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
-    const auto chosen = uri != nullptr ? chosenTitles_.find(uri) : chosenTitles_.end();
-    if (chosen == chosenTitles_.end() || chosen->second == chosenTitle_)
-        return;
-    chosenTitle_ = chosen->second;
-    NameForScreenReaders();
-    if (chosenPageShown_)
-        chosenPageShown_(TextFromUtf8(chosenTitle_));
+    player_.AddressShown(address);
+}
+
+void BrowserControl::OnLoadCommitted(const std::string& address)
+{
+    player_.LoadCommitted(address);
+}
+
+void BrowserControl::OnLoadFailed(const std::string& address, bool pageKept)
+{
+    // After what the engine decided about the same navigation, which reaches the player from the event loop.
+    view_->CallAfter(
+        WhileAlive([address, pageKept](BrowserControl& control) { control.player_.LoadFailed(address, pageKept); }));
+}
+
+void BrowserControl::OnWebProcessEnded(bool asked)
+{
+    player_.WebProcessEnded(asked);
+}
+
+void BrowserControl::OnResponsivenessChanged(bool responsive)
+{
+    player_.ResponsivenessChanged(responsive);
 }
 
 void BrowserControl::NameForScreenReaders()
 {
     // A page's own title says best what it is; the program's choice comes next.
     const std::string title = view_->GetCurrentTitle().utf8_string();
-    const std::string& name = !title.empty() ? title : !chosenTitle_.empty() ? chosenTitle_ : designedName_;
+    const std::string& chosen = player_.ShownTitle();
+    const std::string& name = !title.empty() ? title : !chosen.empty() ? chosen : designedName_;
     SetAccessibleName(static_cast<GtkWidget*>(view_->GetNativeBackend()), name);
-}
-
-void BrowserControl::ShowFlashLater(const wxString& address)
-{
-    // Not from inside the engine's own decision about a navigation: showing the movie starts another one.
-    view_->CallAfter(WhileAlive([address, choice = choiceSerial_](BrowserControl& control) {
-        if (control.choiceSerial_ == choice)
-            control.ShowFlash(address);
-    }));
-}
-
-void BrowserControl::ShowFlash(const wxString& address)
-{
-    // The emulator page showing a movie of the same site plays the next one itself: its WebAssembly module is
-    // compiled already. Any other page of that site declines, and the emulator page is loaded.
-    if (SameOrigin(view_->GetCurrentURL().utf8_string(), address.utf8_string())) {
-        const int serial = ++handOverSerial_;
-        HandOverFlash(view_, address.utf8_string(), TitleChosenFor(address),
-                      WhileAlive([serial, choice = choiceSerial_, address](BrowserControl& control, bool taken) {
-                          // A later choice or hand-over has replaced this one, or the page plays the movie.
-                          if (control.handOverSerial_ == serial && control.choiceSerial_ == choice && !taken)
-                              control.LoadFlashPage(address);
-                      }));
-        return;
-    }
-    LoadFlashPage(address);
-}
-
-void BrowserControl::LoadFlashPage(const wxString& address)
-{
-    flashPageAddress_ = address;
-    view_->SetPage(FlashPage(TitleChosenFor(address)), address);
-    GrantSoundToPageAsked(address.utf8_string());
-}
-
-void BrowserControl::OnFlashNews(FlashNews news)
-{
-    if (news == FlashNews::Starting)
-        flashStartWatch_.StartOnce(FlashStartMilliseconds);
-    else if (news == FlashNews::Settled)
-        flashStartWatch_.Stop();
-}
-
-void BrowserControl::OnFlashStartStalled()
-{
-    // The emulator page was given a movie long ago and has shown nothing of it, nor said why not: it is stuck, in its
-    // script or in its drawing. The movie starts again in a fresh page and web process, once for each choice: a
-    // movie that hangs every emulator leaves its page showing that it is still loading.
-    const wxString address = view_->GetCurrentURL();
-    if (!IsNetworkAddress(address) || address == restartedFlashPage_)
-        return;
-    restartedFlashPage_ = address;
-    ++handOverSerial_; // an answer still awaited from the stuck page no longer counts
-    EndWebProcess(view_, WhileAlive([choice = choiceSerial_, address](BrowserControl& control) {
-                      if (control.choiceSerial_ == choice)
-                          control.LoadFlashPage(address);
-                  }));
-}
-
-const std::string& BrowserControl::TitleChosenFor(const wxString& address) const
-{
-    // The view's address may have moved since the choice: a navigation that the program turned into a hand-over
-    // goes back to the page before, which was chosen under its own title.
-    const auto chosen = chosenTitles_.find(address.utf8_string());
-    return chosen != chosenTitles_.end() ? chosen->second : chosenTitle_;
 }
 
 void BrowserControl::GrantSoundToPageAsked(const std::string& address)
@@ -365,4 +301,58 @@ void BrowserControl::GrantSoundToPageAsked(const std::string& address)
     // The engine names the navigation as it has written the address down, which is how the view names it now.
     const char* asked = webkit_web_view_get_uri(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
     soundGrant_ = asked != nullptr ? asked : address;
+}
+
+void BrowserControl::LoadPlayerPage(const PlayerPageLoad& load)
+{
+    const wxString address = wxString::FromUTF8(load.address);
+    view_->SetPage(FlashPage(load), address);
+    GrantSoundToPageAsked(load.address);
+}
+
+void BrowserControl::LoadAddress(const std::string& address)
+{
+    view_->LoadURL(wxString::FromUTF8(address));
+    GrantSoundToPageAsked(address);
+}
+
+void BrowserControl::Play(int choice, const std::string& address, const std::string& title, HistoryStep step)
+{
+    const std::string arguments = std::to_string(choice) + ", " + JavaScriptString(address) + ", " +
+                                  JavaScriptString(title) + ", " + JavaScriptString(HistoryStepName(step));
+    OrderPlayerPage(view_, "play", arguments, WhileAlive([choice](BrowserControl& control, PlayAnswer answer) {
+                        control.player_.PlayAnswered(choice, answer);
+                    }));
+}
+
+void BrowserControl::Stop(bool discard)
+{
+    OrderPlayerPage(view_, "stop", discard ? "true" : "false");
+}
+
+void BrowserControl::Fail(int choice, const std::string& message)
+{
+    OrderPlayerPage(view_, "fail", std::to_string(choice) + ", " + JavaScriptString(message));
+}
+
+void BrowserControl::EndWebProcess()
+{
+    webkit_web_view_terminate_web_process(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
+}
+
+void BrowserControl::ShowTitle(const std::string& title)
+{
+    NameForScreenReaders();
+    if (chosenPageShown_)
+        chosenPageShown_(TextFromUtf8(title));
+}
+
+void BrowserControl::StartWatch(std::chrono::milliseconds time)
+{
+    watch_.StartOnce(static_cast<int>(time.count()));
+}
+
+void BrowserControl::StopWatch()
+{
+    watch_.Stop();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/text.h"
-#include "platform/web/flash_content.h"
+#include "platform/player/player.h"
 #include "platform/window_model/window_definition.h"
 
 #include <functional>
@@ -19,31 +19,30 @@ class wxWindow;
 class wxWebViewEvent;
 
 // The embedded HTML browser: a web view with text-only zoom in five levels, an offline mode and a silent mode.
-// It follows only http and https addresses (see NavigableAddress), and about:blank: a page's own navigation, of its
-// window or of a frame, to any other scheme is refused. Flash content, named by a .swf address or sent as
-// application/x-shockwave-flash, is shown through the bundled emulator. Website data (cookies, caches, storage)
-// stays in memory and ends with the program.
-class BrowserControl
+// It follows only http and https addresses (see NavigableAddress), and about:blank; what its pages may do is decided
+// in page_policies.h. Flash content, named by a .swf address or sent as application/x-shockwave-flash, is shown
+// by the player (platform/player/player.h), which decides; this control only tells it what the engine reports and
+// carries out its orders. Website data (cookies, caches, storage) stays in memory and ends with the program.
+class BrowserControl : private PlayerOrders
 {
 public:
     // Null when the web view cannot be made.
     static std::unique_ptr<BrowserControl> Create(wxWindow* parent, const ControlDefinition& definition);
 
-    ~BrowserControl();
+    ~BrowserControl() override;
     BrowserControl(const BrowserControl&) = delete;
     BrowserControl& operator=(const BrowserControl&) = delete;
 
     wxWindow* Widget() const;
 
     // A plain navigation; an address that NavigableAddress refuses leaves the page as it is. title names what the
-    // program means to show there, for screen readers while the page has no title of its own, and for the page
-    // that plays Flash content.
+    // program means to show there, for screen readers while the page has no title of its own, and for the player.
     void Navigate(const Text& address, const Text& title = Text());
 
     // Makes the control ready to show the Flash movie at address, and the other movies of its site, sooner: while
-    // the control shows nothing yet, the emulator page for that site is loaded and its emulator started out of
-    // sight. The control looks as before, its address stays, and the history gains no entry the user can walk to;
-    // the first movie of the site then plays in that page. Anything else changes nothing.
+    // nothing has been chosen, the player page for that site is loaded and its emulator started out of sight. The
+    // control looks as before, its address stays, and the history gains no entry the user can walk to. Anything
+    // else changes nothing.
     void PrepareFor(const Text& address);
 
     // changed(title) when Back or Forward bring back a page that the program sent the control to, chosen under
@@ -55,31 +54,38 @@ public:
     bool Offline() const { return offline_; }
     void SetOffline(bool offline) { offline_ = offline; }
     bool Silent() const { return silent_; }
-    void SetSilent(bool silent);
+    void SetSilent(bool silent) { silent_ = silent; }
     Text Url() const;
     Text StatusText() const { return Text(); }
     Text PageCaption() const;
 
-    // The view's address has changed: by Back and Forward too.
-    void OnAddressChanged();
-
 private:
-    explicit BrowserControl(wxWebView* view) : view_(view) {}
-    void OnNavigating(wxWebViewEvent& event);
+    explicit BrowserControl(wxWebView* view);
+    void ConnectEngineSignals();
     void OnTitleChanged(wxWebViewEvent& event);
     void NameForScreenReaders();
-    // Shows the Flash movie at address from the event loop, unless the program has sent the control elsewhere by
-    // then: a navigation decided before a later choice must not replace it.
-    void ShowFlashLater(const wxString& address);
-    void ShowFlash(const wxString& address);
-    void LoadFlashPage(const wxString& address);
-    // What the program chose the address under; for an address it did not choose (a page's own link to a movie),
-    // what it chose last.
-    const std::string& TitleChosenFor(const wxString& address) const;
-    void OnFlashNews(FlashNews news);
-    void OnFlashStartStalled();
     void GrantSoundToPageAsked(const std::string& address);
 
+    // The player's orders.
+    void LoadPlayerPage(const PlayerPageLoad& load) override;
+    void LoadAddress(const std::string& address) override;
+    void Play(int choice, const std::string& address, const std::string& title, HistoryStep step) override;
+    void Stop(bool discard) override;
+    void Fail(int choice, const std::string& message) override;
+    void EndWebProcess() override;
+    void ShowTitle(const std::string& title) override;
+    void StartWatch(std::chrono::milliseconds time) override;
+    void StopWatch() override;
+
+public:
+    // The engine's news, from its signals.
+    void OnAddressChanged(const std::string& address);
+    void OnLoadCommitted(const std::string& address);
+    void OnLoadFailed(const std::string& address, bool pageKept);
+    void OnWebProcessEnded(bool asked);
+    void OnResponsivenessChanged(bool responsive);
+
+private:
     // f(*this, arguments...) for as long as this control lives; a call after that does nothing and gives a
     // default result. For calls queued on the web view and handlers of its signals, which may outlive the control.
     template <typename F>
@@ -95,27 +101,16 @@ private:
     }
 
     wxWebView* view_;
-    // The .swf address whose emulator page is being loaded: its own navigation is let through.
-    wxString flashPageAddress_;
-    // Counts the movies handed to an emulator page already shown: only the last one's answer counts.
-    int handOverSerial_ = 0;
-    // Counts the addresses the program sent the control to: what was meant for an earlier one is not done.
-    int choiceSerial_ = 0;
-    // Runs while the emulator page starts a movie; the page is stuck when it runs out.
-    wxTimer flashStartWatch_;
-    // The emulator page started afresh for the current choice, if one was: it gets no second restart.
-    wxString restartedFlashPage_;
+    Player player_;
+    wxTimer watch_;
     // The address of the page the program last asked for: that page may play sound from its start.
     std::string soundGrant_;
-    // The address of the emulator page made ready ahead, as the view names it, and what the control showed before:
-    // while the view shows that page, the control still names the address it had.
-    std::string readyAheadAddress_;
+    // What the control named before the player page made ready ahead was loaded: it names it still.
     wxString addressBeforeReadyAhead_;
-    // What the program last sent the control to show, and the control's name when it shows nothing named.
-    std::string chosenTitle_;
+    // The choice current when the engine started a navigation to each address.
+    std::map<std::string, int> navigationChoices_;
+    // The control's name when it shows nothing named.
     std::string designedName_;
-    // The title each address was chosen under, for Back and Forward.
-    std::map<std::string, std::string> chosenTitles_;
     std::function<void(const Text&)> chosenPageShown_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);

@@ -1,7 +1,7 @@
 #include "platform/web/flash_content.h"
 
 #include "embedded/flash_player_page.h"
-#include "platform/web/browser_address.h"
+#include "platform/player/browser_address.h"
 #include "platform/web/signal_data.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view AssetFolder = "series-player-asset://ruffle/";
 
-// The emulator's files are served under a name that only the program's own emulator page is given, made anew for
+// The emulator's files are served under a name that only the program's own player page is given, made anew for
 // each run: a page of a web site cannot guess it, so it can neither fetch the files nor be sent to them.
 const std::string& AssetPrefix()
 {
@@ -37,13 +37,9 @@ const std::string& AssetPrefix()
 
 int modulesServed = 0;
 
-// How long a page may take to answer the hand-over of a movie: the emulator's own page answers at once, even while
-// its emulator starts.
-constexpr guint HandOverMilliseconds = 4000;
-
-// What the program's emulator page answers when it takes a movie, made anew for each run: no other page can know
-// it, whatever it defines under the same name.
-const std::string& HandOverAnswer()
+// The word that proves the program's orders to its player page and the page's reports to the program, made anew
+// for each run: no other page can know it, whatever it defines under the same names.
+const std::string& PageToken()
 {
     static const std::string answer = [] {
         std::random_device random;
@@ -129,83 +125,31 @@ void ServeAsset(WebKitURISchemeRequest* request, gpointer)
     g_object_unref(response);
 }
 
-// One hand-over: the answer of the page or the end of its time, whichever comes first, decides.
-struct HandOver
+void OnOrderAnswered(GObject* view, GAsyncResult* result, gpointer data)
 {
-    std::function<void(bool)> done;
-    WebKitWebView* view = nullptr; // held until both the answer and the time limit are settled
-    guint timeLimit = 0;
-    bool decided = false;
-
-    ~HandOver() { g_object_unref(view); }
-    void Decide(bool taken)
-    {
-        if (std::exchange(decided, true))
-            return;
-        if (timeLimit != 0)
-            g_source_remove(std::exchange(timeLimit, 0));
-        done(taken);
-    }
-};
-using SharedHandOver = std::shared_ptr<HandOver>;
-
-void OnHandedOver(GObject* view, GAsyncResult* result, gpointer data)
-{
-    const std::unique_ptr<SharedHandOver> handOver(static_cast<SharedHandOver*>(data));
+    using Answered = std::function<void(PlayAnswer)>;
+    const std::unique_ptr<Answered> answered(static_cast<Answered*>(data));
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    bool taken = false;
+    PlayAnswer answer = PlayAnswer::NotOurs;
     if (value != nullptr && jsc_value_is_string(value)) {
-        gchar* answer = jsc_value_to_string(value);
-        taken = HandOverAnswer() == answer;
-        g_free(answer);
+        gchar* said = jsc_value_to_string(value);
+        answer = PageToken() == said             ? PlayAnswer::Taken
+                 : PageToken() + " busy" == said ? PlayAnswer::Busy
+                                                 : PlayAnswer::NotOurs;
+        g_free(said);
     }
     if (value != nullptr)
         g_object_unref(value);
     if (error != nullptr) {
+        // The view has gone, or its web process: the player hears of that by itself.
         const bool gone = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         g_error_free(error);
         if (gone)
             return;
     }
-    (*handOver)->Decide(taken);
-}
-
-void DeleteSharedHandOver(gpointer data)
-{
-    delete static_cast<SharedHandOver*>(data);
-}
-
-using AfterEnd = std::function<void()>;
-
-void OnWebProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
-{
-    const AfterEnd then = *static_cast<AfterEnd*>(data);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnWebProcessEnded), data);
-    then();
-}
-
-// Ends the view's web process, whatever its page is busy with, and calls then() once the engine has seen it end:
-// the view's next page loads in a fresh one.
-void EndWebProcess(WebKitWebView* view, AfterEnd then)
-{
-    g_signal_connect_data(
-        view, "web-process-terminated", G_CALLBACK(OnWebProcessEnded), new AfterEnd(std::move(then)),
-        [](gpointer data, GClosure*) { delete static_cast<AfterEnd*>(data); }, GConnectFlags(0));
-    webkit_web_view_terminate_web_process(view);
-}
-
-// A page that has not answered in time is stuck in a script of its own: its web process is ended, and the movie's
-// own page loads in a fresh one once the engine has seen the old one go.
-gboolean OnHandOverTimeLimit(gpointer data)
-{
-    const SharedHandOver handOver = *static_cast<SharedHandOver*>(data);
-    handOver->timeLimit = 0;
-    if (handOver->decided)
-        return G_SOURCE_REMOVE;
-    handOver->decided = true;
-    EndWebProcess(handOver->view, [handOver] { handOver->done(false); });
-    return G_SOURCE_REMOVE;
+    if (*answered)
+        (*answered)(answer);
 }
 
 void OnFlashPageNews(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
@@ -214,16 +158,11 @@ void OnFlashPageNews(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     if (!jsc_value_is_string(value))
         return;
     gchar* message = jsc_value_to_string(value);
-    const std::string_view said(message);
-    const std::string& token = HandOverAnswer();
-    FlashNews news = FlashNews::None;
-    if (said.size() > token.size() && said.starts_with(token) && said[token.size()] == ' ') {
-        const std::string_view what = said.substr(token.size() + 1);
-        news = what == "starting" ? FlashNews::Starting : what == "settled" ? FlashNews::Settled : FlashNews::None;
-    }
+    const std::string said(message);
     g_free(message);
-    if (news != FlashNews::None)
-        (*static_cast<std::function<void(FlashNews)>*>(data))(news);
+    const std::string& token = PageToken();
+    if (said.size() > token.size() && said.starts_with(token) && said[token.size()] == ' ')
+        (*static_cast<std::function<void(const std::string&)>*>(data))(said.substr(token.size() + 1));
 }
 
 } // namespace
@@ -292,73 +231,50 @@ void PrepareWebContext(wxWebView* view)
 
 namespace {
 
-std::string FlashPageText(const std::string& title, bool readyAhead)
+// Writes value into the page's line "const name = <empty value>;".
+void SetPageConstant(std::string& page, std::string_view line, const std::string& value)
 {
-    std::string page(reinterpret_cast<const char*>(embedded::flash_player_page),
-                     std::size(embedded::flash_player_page));
-    constexpr std::string_view Unnamed = "const ChosenTitle = \"\";";
-    if (const std::size_t at = page.find(Unnamed); at != std::string::npos)
-        page.replace(at, Unnamed.size(), "const ChosenTitle = " + JavaScriptString(title) + ";");
-    constexpr std::string_view Unanswered = "const HandOverAnswer = \"\";";
-    if (const std::size_t at = page.find(Unanswered); at != std::string::npos)
-        page.replace(at, Unanswered.size(), "const HandOverAnswer = " + JavaScriptString(HandOverAnswer()) + ";");
-    for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
-        page.replace(at, AssetFolder.size(), AssetPrefix());
-    constexpr std::string_view NotAhead = "const ReadyAhead = false;";
-    if (const std::size_t at = page.find(NotAhead); readyAhead && at != std::string::npos)
-        page.replace(at, NotAhead.size(), "const ReadyAhead = true;");
-    return page;
+    if (const std::size_t at = page.find(line); at != std::string::npos) {
+        const std::size_t equals = line.find(" = ");
+        page.replace(at, line.size(), std::string(line.substr(0, equals + 3)) + value + ";");
+    }
 }
 
 } // namespace
 
-wxString FlashPage(const std::string& title)
+wxString FlashPage(const PlayerPageLoad& load)
 {
-    return wxString::FromUTF8(FlashPageText(title, false));
+    std::string page(reinterpret_cast<const char*>(embedded::flash_player_page),
+                     std::size(embedded::flash_player_page));
+    SetPageConstant(page, "const Token = \"\";", JavaScriptString(PageToken()));
+    SetPageConstant(page, "const Load = 0;", std::to_string(load.load));
+    SetPageConstant(page, "const ChosenTitle = \"\";", JavaScriptString(load.title));
+    SetPageConstant(page, "const ReadyAhead = false;", load.readyAhead ? "true" : "false");
+    SetPageConstant(page, "const Notice = \"\";", JavaScriptString(load.notice));
+    SetPageConstant(page, "const Failure = \"\";", JavaScriptString(load.failure));
+    for (std::size_t at = page.find(AssetFolder); at != std::string::npos; at = page.find(AssetFolder, at + 1))
+        page.replace(at, AssetFolder.size(), AssetPrefix());
+    return wxString::FromUTF8(page);
 }
 
-wxString FlashPageReadyAhead()
-{
-    return wxString::FromUTF8(FlashPageText("", true));
-}
-
-void TellFlashPageOfLeaving(wxWebView* view)
-{
-    // From a script world of the program's own, which no page's script can change, an event whose name only the
-    // program's emulator page knows: no other page sees it, let alone answers it.
-    const std::string script =
-        "document.dispatchEvent(new Event(" + JavaScriptString("leave-" + HandOverAnswer()) + "))";
-    webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(view->GetNativeBackend()), script.c_str(),
-                                        static_cast<gssize>(script.size()), "series-player", nullptr, nullptr, nullptr,
-                                        nullptr);
-}
-
-void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
-                   std::function<void(bool taken)> done)
+void OrderPlayerPage(wxWebView* view, const std::string& what, const std::string& arguments,
+                     std::function<void(PlayAnswer answer)> answered)
 {
     auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
-    const std::string script = "window.seriesPlayerFlash !== undefined && window.seriesPlayerFlash.show(" +
-                               JavaScriptString(address) + ", " + JavaScriptString(title) + ")";
-    auto handOver = std::make_shared<HandOver>();
-    handOver->done = std::move(done);
-    handOver->view = WEBKIT_WEB_VIEW(g_object_ref(native));
-    handOver->timeLimit = g_timeout_add_full(G_PRIORITY_DEFAULT, HandOverMilliseconds, OnHandOverTimeLimit,
-                                             new SharedHandOver(handOver), DeleteSharedHandOver);
+    const std::string script = "window.seriesPlayerFlash !== undefined && window.seriesPlayerFlash.order(" +
+                               JavaScriptString(PageToken()) + ", " + JavaScriptString(what) +
+                               (arguments.empty() ? "" : ", " + arguments) + ")";
     webkit_web_view_evaluate_javascript(native, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, OnHandedOver, new SharedHandOver(handOver));
+                                        nullptr, OnOrderAnswered,
+                                        new std::function<void(PlayAnswer)>(std::move(answered)));
 }
 
-void ListenToFlashPages(wxWebView* view, std::function<void(FlashNews news)> heard)
+void ListenToFlashPages(wxWebView* view, std::function<void(const std::string& words)> heard)
 {
     auto* native = static_cast<WebKitWebView*>(view->GetNativeBackend());
     WebKitUserContentManager* contents = webkit_web_view_get_user_content_manager(native);
     const std::string signal = std::string("script-message-received::") + FlashNewsHandler;
     ConnectWithData(contents, signal.c_str(), G_CALLBACK(OnFlashPageNews),
-                    std::make_unique<std::function<void(FlashNews)>>(std::move(heard)));
+                    std::make_unique<std::function<void(const std::string&)>>(std::move(heard)));
     webkit_user_content_manager_register_script_message_handler(contents, FlashNewsHandler);
-}
-
-void EndWebProcess(wxWebView* view, std::function<void()> then)
-{
-    EndWebProcess(static_cast<WebKitWebView*>(view->GetNativeBackend()), std::move(then));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/player/player.h"
+
 #include <functional>
 #include <string>
 
@@ -10,8 +12,8 @@ class wxWebView;
 // Flash content in the browser controls. No current browser engine plays .swf files, so a control shows them
 // through a Flash-content emulator that runs in WebAssembly and is bundled with the program. The emulator's
 // files are served from the "series-player-asset:" scheme under a name made for the run, to the program's own
-// emulator page alone; the page itself takes the .swf address as its own, so that the emulator fetches the movie
-// from the movie's own origin.
+// player page alone. The page takes the .swf address as its own and fetches each movie itself, from the movie's
+// own origin, so that it can show the download's progress and say in words why a movie cannot be played.
 
 inline constexpr const char* FlashAssetScheme = "series-player-asset";
 
@@ -28,45 +30,24 @@ void LocateProgramForTests(std::string path);
 // How many times a page was served one of the emulator's WebAssembly modules since the program started.
 int FlashModulesServed();
 
-// Sets up the view's web context once: page languages, and the emulator's files served to the emulator page.
+// Sets up the view's web context once: page languages, and the emulator's files served to the player page.
 void PrepareWebContext(wxWebView* view);
 
-// The page that plays the movie at its own address: load it with the .swf address as its base address. title
-// names what is shown, for the page's title and screen readers.
-wxString FlashPage(const std::string& title);
+// The player page for load (see platform/player/player.h): load it with load.address as its base address.
+wxString FlashPage(const PlayerPageLoad& load);
 
-// The same page made ready ahead of the first movie, at any address of the movies' site: it starts the emulator out
-// of sight and shows nothing, as an empty view does, until the first movie is handed over to it.
-wxString FlashPageReadyAhead();
+// Gives the player page that the view shows an order, with its arguments as JavaScript values:
+// seriesPlayerFlash.order(token, what, arguments...). answered(Taken) when the page took it, answered(Busy) when it
+// answered that its emulator is still starting a movie, answered(NotOurs) when the view shows another page;
+// answered is called later, from the event loop, and not at all when the page never answers (a script of its own
+// that never ends). Only the program's own player page can take an order: it answers with what only the program
+// gave it.
+void OrderPlayerPage(wxWebView* view, const std::string& what, const std::string& arguments,
+                     std::function<void(PlayAnswer answer)> answered = nullptr);
 
-// Tells the emulator page that the view shows, if it does, that the view is about to go to another address: its
-// movie stops and is covered until that address's page or movie arrives.
-void TellFlashPageOfLeaving(wxWebView* view);
-
-// Hands the movie at address, with the title that names it, to the emulator page that the view shows, if it does
-// and the movie is of the page's own site; done(true) when the page took it, done(false) when the view shows
-// another page, or one that did not answer within a few seconds (its web process, stuck in a script, is ended).
-// Only the program's own emulator page can take a movie: it answers with what only the program gave it. done is
-// called later, from the event loop.
-void HandOverFlash(wxWebView* view, const std::string& address, const std::string& title,
-                   std::function<void(bool taken)> done);
-
-// What the program's emulator page tells the program of its emulator: that it has begun to start a movie, and that
-// the movie's first frame, or the reason why it cannot be played, is on screen. No other page can say it: the
-// page's words carry what only the program gave it.
-enum class FlashNews
-{
-    None,
-    Starting,
-    Settled
-};
-
-// The name under which the emulator page finds the program's ear: window.webkit.messageHandlers[FlashNewsHandler].
+// The name under which the player page finds the program's ear: window.webkit.messageHandlers[FlashNewsHandler].
 inline constexpr const char* FlashNewsHandler = "seriesPlayerFlashNews";
 
-// heard(news) for each piece of news from an emulator page of the view. Once per view.
-void ListenToFlashPages(wxWebView* view, std::function<void(FlashNews news)> heard);
-
-// Ends the view's web process, whatever its page is busy with, and calls then() once the engine has seen it end:
-// the next page loads in a fresh process.
-void EndWebProcess(wxWebView* view, std::function<void()> then);
+// heard(words) for each report of the player page (the words after its token; see ParsePageReport). No other page
+// can report: the page's words carry what only the program gave it. Once per view.
+void ListenToFlashPages(wxWebView* view, std::function<void(const std::string& words)> heard);

@@ -1,4 +1,4 @@
-#include "platform/web/browser_address.h"
+#include "platform/player/browser_address.h"
 
 #include "common/ascii.h"
 

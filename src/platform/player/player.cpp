@@ -1,0 +1,402 @@
+#include "platform/player/player.h"
+
+#include "platform/player/browser_address.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// The path and what follows it, "/" for an address without one.
+std::string_view PathOf(std::string_view address)
+{
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos)
+        return address;
+    const std::size_t path = address.find_first_of("/?#", scheme + 3);
+    return path == std::string_view::npos ? std::string_view("/") : address.substr(path);
+}
+
+// The same address, however the engine spells its origin.
+bool SameAddress(std::string_view first, std::string_view second)
+{
+    return SameOrigin(first, second) && PathOf(first) == PathOf(second);
+}
+
+bool IsNetworkAddress(std::string_view address)
+{
+    return !OriginOf(address).empty();
+}
+
+// Splits off the first word of rest.
+std::string_view Word(std::string_view& rest)
+{
+    const std::size_t space = rest.find(' ');
+    const std::string_view word = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return word;
+}
+
+} // namespace
+
+const char* PlayerStateName(PlayerState state)
+{
+    switch (state) {
+    case PlayerState::ReadyAhead:
+        return "ready-ahead";
+    case PlayerState::Loading:
+        return "loading";
+    case PlayerState::Starting:
+        return "starting";
+    case PlayerState::Playing:
+        return "playing";
+    case PlayerState::Failed:
+        return "failed";
+    }
+    return "";
+}
+
+std::optional<PageReport> ParsePageReport(std::string_view message)
+{
+    using Kind = PageReport::Kind;
+    static constexpr std::pair<std::string_view, Kind> Kinds[] = {
+        {"ready", Kind::Ready},     {"progress", Kind::Progress}, {"starting", Kind::Starting},
+        {"playing", Kind::Playing}, {"failed", Kind::Failed},     {"history", Kind::History},
+    };
+    std::string_view rest = message;
+    const std::string_view kind = Word(rest);
+    const std::string_view number = Word(rest);
+    PageReport report;
+    const auto* found =
+        std::find_if(std::begin(Kinds), std::end(Kinds), [&](const auto& k) { return k.first == kind; });
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), report.choice);
+    if (found == std::end(Kinds) || error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
+    report.kind = found->second;
+    if (report.kind == Kind::Failed) {
+        const std::string_view spent = Word(rest);
+        if (spent != "spent" && spent != "usable")
+            return std::nullopt;
+        report.spent = spent == "spent";
+    }
+    report.text = rest;
+    return report;
+}
+
+void Player::Choose(const std::string& address, const std::string& title)
+{
+    titles_[address] = title;
+    shownTitle_ = title;
+    // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
+    shown_.busyStarting = phase_ == Phase::Starting;
+    choice_ = Choice{choice_.id + 1, address, title, playsFlash_ && IsFlashAddress(address)};
+    if (phase_ == Phase::Ending)
+        return; // the choice goes on once the web process has gone
+    // A view that does not answer (a script that never ends) would never take the choice.
+    if (!responsive_) {
+        EndProcess();
+        return;
+    }
+    GoOn();
+}
+
+void Player::Prepare(const std::string& address)
+{
+    // Never over anything the user has chosen, nor over a page made ready for the same site.
+    if (!playsFlash_ || !IsFlashAddress(address) || choice_.id != 0 || shown_.kind == Shown::PlainPage ||
+        (shown_.kind == Shown::PlayerPage && SameOrigin(shown_.origin, address)))
+        return;
+    shown_ = Shown{Shown::PlayerPage, OriginOf(address), true};
+    pendingLoad_ = ++loads_;
+    expected_ = shown_.origin + "/";
+    view_.LoadPlayerPage(PlayerPageLoad{expected_, "", pendingLoad_, true, "", ""});
+}
+
+void Player::MovieFound(const std::string& address, int choice)
+{
+    // The engine decided about a navigation before a later choice: that choice is what the user wants to see.
+    if (!playsFlash_ || choice != choice_.id || phase_ == Phase::Ending)
+        return;
+    const auto title = titles_.find(address);
+    choice_.address = address;
+    choice_.title = title != titles_.end() ? title->second : shownTitle_;
+    choice_.movie = true;
+    ShowMovie(HistoryStep::Push);
+}
+
+void Player::LoadCommitted(const std::string& address)
+{
+    if (!IsNetworkAddress(address))
+        return;
+    if (Ordered(address)) {
+        expected_.clear();
+        return;
+    }
+    // The player page ordered will replace whatever commits before it.
+    if (!expected_.empty())
+        return;
+    // Another document: a plain page, or a player page brought back from the history, which says so when it runs.
+    shown_ = Shown{Shown::PlainPage, OriginOf(address)};
+    pendingLoad_ = 0;
+    if (phase_ == Phase::Navigating)
+        Settle(Phase::None);
+}
+
+void Player::LoadFailed(const std::string& address, bool pageKept)
+{
+    // Only the navigation of the current choice counts: the player page is the program's own, a web process that
+    // ends under it is told by WebProcessEnded, and the engine gives up an earlier navigation for a later one.
+    if (phase_ != Phase::Navigating || !SameAddress(address, choice_.address))
+        return;
+    Settle(Phase::None);
+    // The navigation came to nothing (a download refused, a page that sends nothing): the movie shown goes on.
+    if (pageKept && shown_.kind == Shown::PlayerPage && shown_.answering && !lastMovie_.address.empty()) {
+        FollowHistory(lastMovie_.address);
+        return;
+    }
+}
+
+bool Player::Ordered(const std::string& address) const
+{
+    return !expected_.empty() && SameAddress(address, expected_);
+}
+
+void Player::AddressShown(const std::string& address)
+{
+    shownAddress_ = address;
+    const auto title = titles_.find(address);
+    if (title == titles_.end() || title->second == shownTitle_)
+        return;
+    shownTitle_ = title->second;
+    view_.ShowTitle(shownTitle_);
+}
+
+void Player::WebProcessEnded(bool asked)
+{
+    const bool ending = phase_ == Phase::Ending;
+    responsive_ = true;
+    shown_ = Shown{};
+    pendingLoad_ = 0;
+    expected_.clear();
+    Settle(Phase::None);
+    if (choice_.id == 0)
+        return; // only a page made ready ahead has gone: the first choice loads a fresh one
+    if (asked && ending) {
+        GoOn();
+        return;
+    }
+    if (asked)
+        return;
+    // A crash or the memory limit, while an episode was chosen: said at once, and the episode starts again once.
+    if (!choice_.movie) {
+        if (!std::exchange(choice_.restarted, true))
+            GoOn();
+        return;
+    }
+    if (!std::exchange(choice_.restarted, true))
+        LoadFreshPage(CrashNotice);
+    else
+        LoadFreshPage("", CrashFailure);
+}
+
+void Player::ResponsivenessChanged(bool responsive)
+{
+    responsive_ = responsive;
+    // The view holds up what the user chose: its web process goes, and the choice plays in a fresh one.
+    if (!responsive && Pending())
+        EndProcess();
+}
+
+void Player::Reported(const PageReport& report)
+{
+    using Kind = PageReport::Kind;
+    if (report.kind == Kind::Ready) {
+        if (pendingLoad_ != 0 && report.choice != pendingLoad_)
+            return; // a page replaced by the one ordered since
+        if (pendingLoad_ == 0) {
+            // A player page that the player did not just load: Back or Forward brought back one of its entries, or
+            // a page given up before it ran.
+            if (!answeredLoads_.contains(report.choice))
+                return;
+            shown_ = Shown{Shown::PlayerPage, OriginOf(report.text), false, true};
+            FollowHistory(report.text);
+            return;
+        }
+        pendingLoad_ = 0;
+        answeredLoads_.insert(report.choice);
+        shown_.answering = true;
+        if (!pageFailure_.empty()) {
+            pageFailure_.clear();
+            shown_.spent = true;
+            return;
+        }
+        if (phase_ == Phase::PageLoading)
+            HandOver(HistoryStep::Replace);
+        return;
+    }
+    if (report.kind == Kind::History) {
+        FollowHistory(report.text);
+        return;
+    }
+    if (report.kind == Kind::Failed && report.spent && shown_.kind == Shown::PlayerPage)
+        shown_.spent = true;
+    if (report.choice != choice_.id)
+        return;
+    switch (report.kind) {
+    case Kind::Progress:
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching) {
+            phase_ = Phase::Fetching;
+            Watch(StallLimit);
+        }
+        break;
+    case Kind::Starting:
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching) {
+            phase_ = Phase::Starting;
+            Watch(StartLimit);
+        }
+        break;
+    case Kind::Playing:
+    case Kind::Failed:
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting)
+            Settle(Phase::None);
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::PlayAnswered(int choice, PlayAnswer answer)
+{
+    if (choice != choice_.id || phase_ != Phase::Handing)
+        return;
+    switch (answer) {
+    case PlayAnswer::Taken:
+        phase_ = Phase::Fetching;
+        Watch(StallLimit);
+        return;
+    case PlayAnswer::Busy:
+        // A fresh page takes the movie; nothing of this one may start meanwhile.
+        view_.Stop(true);
+        break;
+    case PlayAnswer::NotOurs:
+        shown_.answering = false;
+        break;
+    }
+    LoadFreshPage();
+}
+
+void Player::WatchRanOut()
+{
+    switch (phase_) {
+    case Phase::Handing:
+        // The page is stuck in a script of its own.
+        EndProcess();
+        break;
+    case Phase::Fetching:
+        view_.Fail(choice_.id, StallMessage);
+        Settle(Phase::None);
+        break;
+    case Phase::Starting:
+        // The emulator has shown nothing of the movie, nor said why: stuck in its script or its drawing. The movie
+        // starts again once, in a fresh page and web process; after that the page shows that it still loads.
+        if (!std::exchange(choice_.restarted, true))
+            EndProcess();
+        else
+            Settle(Phase::None);
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::GoOn()
+{
+    if (choice_.movie) {
+        ShowMovie(HistoryStep::Push);
+        return;
+    }
+    // Nothing of the player page may start or be heard while another page is on its way.
+    if (shown_.kind == Shown::PlayerPage && shown_.answering)
+        view_.Stop(false);
+    // A player page still on its way is given up.
+    expected_.clear();
+    pendingLoad_ = 0;
+    Settle(Phase::Navigating);
+    view_.LoadAddress(choice_.address);
+}
+
+void Player::ShowMovie(HistoryStep step)
+{
+    const bool sameSite = shown_.kind == Shown::PlayerPage && SameOrigin(shown_.origin, choice_.address);
+    if (sameSite && !shown_.spent && !shown_.busyStarting) {
+        if (shown_.answering) {
+            HandOver(shown_.readyAhead || choice_.address == shownAddress_ ? HistoryStep::Replace : step);
+            return;
+        }
+        if (pendingLoad_ != 0 && shown_.readyAhead) {
+            Settle(Phase::PageLoading); // the page made ready ahead is still loading: the movie waits for it
+            return;
+        }
+    }
+    if (shown_.kind == Shown::PlayerPage && shown_.answering)
+        view_.Stop(true);
+    LoadFreshPage();
+}
+
+void Player::HandOver(HistoryStep step)
+{
+    shown_.readyAhead = false;
+    shown_.busyStarting = false;
+    lastMovie_ = choice_;
+    phase_ = Phase::Handing;
+    view_.Play(choice_.id, choice_.address, choice_.title, step);
+    Watch(PlayAnswerLimit);
+}
+
+void Player::LoadFreshPage(const std::string& notice, const std::string& failure)
+{
+    shown_ = Shown{Shown::PlayerPage, OriginOf(choice_.address)};
+    pendingLoad_ = ++loads_;
+    pageFailure_ = failure;
+    expected_ = choice_.address;
+    Settle(failure.empty() ? Phase::PageLoading : Phase::None);
+    view_.LoadPlayerPage(PlayerPageLoad{choice_.address, choice_.title, pendingLoad_, false, notice, failure});
+}
+
+void Player::FollowHistory(const std::string& address)
+{
+    const auto title = titles_.find(address);
+    shown_.busyStarting = phase_ == Phase::Starting;
+    choice_ = Choice{choice_.id + 1, address, title != titles_.end() ? title->second : shownTitle_, true};
+    if (choice_.title != shownTitle_) {
+        shownTitle_ = choice_.title;
+        view_.ShowTitle(shownTitle_);
+    }
+    if (phase_ == Phase::Ending)
+        return;
+    ShowMovie(HistoryStep::Keep);
+}
+
+void Player::EndProcess()
+{
+    Settle(Phase::Ending);
+    view_.EndWebProcess();
+}
+
+void Player::Watch(std::chrono::milliseconds time)
+{
+    view_.StartWatch(time);
+}
+
+void Player::Settle(Phase phase)
+{
+    phase_ = phase;
+    view_.StopWatch();
+}
+
+bool Player::Pending() const
+{
+    return phase_ == Phase::PageLoading || phase_ == Phase::Handing || phase_ == Phase::Navigating;
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+// The player: what a browser control does to show Flash movies, decided in one place.
+//
+// Words used throughout, here, in the player page and in the tests:
+// - the view: the web view of a browser control, and the web process behind it;
+// - the player page: the program's own page that plays movies, one site's movies per page; a page the site sends
+//   is a plain page;
+// - the module: the emulator's WebAssembly module, compiled once per player page;
+// - an instance: the emulator made for one movie inside the player page;
+// - a choice: an address the program sent the control to, numbered; only the latest one counts.
+//
+// The player page carries out orders (play this movie under this title; stop; show this failure) and reports what
+// happened in PageReports. It decides nothing: whether a movie goes to the page shown or to a fresh one, when a
+// page is given up, and every time limit are the Player's.
+
+// The states of the player page, as it shows them in data-playback on its root element.
+enum class PlayerState
+{
+    ReadyAhead, // made ready before any choice: shows nothing
+    Loading,    // the movie is being fetched
+    Starting,   // the emulator is starting the movie
+    Playing,    // the movie's first frame is on screen
+    Failed      // a message says why the movie cannot be played
+};
+const char* PlayerStateName(PlayerState state);
+
+// One report of the player page, as it arrives: "<kind> <choice> <more>".
+struct PageReport
+{
+    enum class Kind
+    {
+        Ready,    // the page runs and takes orders; more is the load it was made for
+        Progress, // bytes of the movie arrived
+        Starting, // the movie is fetched and the emulator starts it
+        Playing,  // the movie's first frame is on screen
+        Failed,   // more is "spent" or "usable", a space and the message shown
+        History   // Back or Forward brought the page's entry for the address in more
+    };
+    Kind kind = Kind::Ready;
+    int choice = 0;
+    bool spent = false; // Failed: the page's emulator is of no further use
+    std::string text;   // History: the address; Failed: the message
+};
+std::optional<PageReport> ParsePageReport(std::string_view message);
+
+// How the page shown answered a Play order.
+enum class PlayAnswer
+{
+    Taken,
+    Busy,   // its emulator is still starting the movie before (one may keep it busy for good): it took nothing
+    NotOurs // a page that is not the player's
+};
+
+// How a movie handed to the page shown changes the view's history.
+enum class HistoryStep
+{
+    Push,    // a new entry after the current one
+    Replace, // the current entry becomes the movie's
+    Keep     // Back or Forward has already moved to the movie's entry
+};
+
+// What the player page is made for when it is loaded.
+struct PlayerPageLoad
+{
+    std::string address; // the page's own address: a movie's, or its site's root when made ready ahead
+    std::string title;   // what the page shows, for its title and screen readers
+    int load = 0;        // answered in the page's Ready report
+    bool readyAhead = false;
+    std::string notice;  // shown while the movie loads, instead of the usual words
+    std::string failure; // shown as the page's failure; nothing is started
+};
+
+// Orders to the view. The control's web view carries them out; tests give a fake.
+class PlayerOrders
+{
+public:
+    virtual ~PlayerOrders() = default;
+    virtual void LoadPlayerPage(const PlayerPageLoad& load) = 0;
+    // A plain navigation of the view.
+    virtual void LoadAddress(const std::string& address) = 0;
+    // Hands the movie to the player page shown; answered by Player::PlayAnswered(choice, answer).
+    virtual void Play(int choice, const std::string& address, const std::string& title, HistoryStep step) = 0;
+    // The player page stops its movie and its download and shows that something else loads; discard: its emulator
+    // goes too, as the page is about to be replaced.
+    virtual void Stop(bool discard) = 0;
+    virtual void Fail(int choice, const std::string& message) = 0;
+    // Ends the web process, whatever it is busy with; answered by Player::WebProcessEnded(true).
+    virtual void EndWebProcess() = 0;
+    // What the view shows changed from the last choice's title (Back or Forward): the window's caption follows.
+    virtual void ShowTitle(const std::string& title) = 0;
+    // The one watch: Player::WatchRanOut() once the time has passed, unless stopped or started again first.
+    virtual void StartWatch(std::chrono::milliseconds time) = 0;
+    virtual void StopWatch() = 0;
+};
+
+class Player
+{
+public:
+    // How long each step may take where no signal of the engine tells that it will never end.
+    static constexpr std::chrono::milliseconds PlayAnswerLimit{4000}; // the page answers a hand-over at once
+    static constexpr std::chrono::milliseconds StallLimit{30000};     // without a byte of the movie
+    static constexpr std::chrono::milliseconds StartLimit{15000};     // from the fetched movie to its first frame
+
+    // The messages the player shows of its own.
+    static constexpr const char* StallMessage = "视频服务器 30 秒没有送来影片的数据，这一集暂时不能播放。";
+    static constexpr const char* CrashNotice = "播放器意外停止，正在重新播放这一集…";
+    static constexpr const char* CrashFailure = "播放器再次意外停止，这一集无法播放。";
+
+    // playsFlash: without it, a movie's address is navigated to as any other.
+    explicit Player(PlayerOrders& view, bool playsFlash = true) : view_(view), playsFlash_(playsFlash) {}
+
+    // The program sends the control to address (a navigable one), chosen under title.
+    void Choose(const std::string& address, const std::string& title);
+    // Makes the player page for the site of the movie at address ready out of sight, while nothing has been chosen.
+    void Prepare(const std::string& address);
+
+    // The engine's news of the view.
+    void MovieFound(const std::string& address, int choice); // a navigation of choice turned out to be a movie
+    void LoadCommitted(const std::string& address);
+    void LoadFailed(const std::string& address, bool pageKept); // pageKept: the page before stays shown
+    void AddressShown(const std::string& address);
+    void WebProcessEnded(bool asked);
+    void ResponsivenessChanged(bool responsive);
+    void Reported(const PageReport& report);
+    void PlayAnswered(int choice, PlayAnswer answer);
+    void WatchRanOut();
+
+    // The choice made last, for news the engine gives from inside its decision about it.
+    int CurrentChoice() const { return choice_.id; }
+    // A navigation of the view to address that the player ordered: let through.
+    bool Ordered(const std::string& address) const;
+    // The view shows the player page made ready ahead: the control names what it named before.
+    bool ShowsReadyAhead() const { return shown_.kind == Shown::PlayerPage && shown_.readyAhead; }
+    const std::string& ShownTitle() const { return shownTitle_; }
+
+private:
+    enum class Phase
+    {
+        None,        // nothing chosen, or the choice is settled: playing, failed or a plain page shown
+        PageLoading, // waiting for the player page ordered to report Ready
+        Handing,     // waiting for the page's answer to a Play order
+        Fetching,
+        Starting,
+        Navigating, // a plain page is on its way
+        Ending      // the web process is being ended; the choice goes on in a fresh one
+    };
+    struct Shown
+    {
+        enum Kind
+        {
+            Nothing,
+            PlainPage,
+            PlayerPage
+        } kind = Nothing;
+        std::string origin;
+        bool readyAhead = false;
+        bool answering = false; // reported Ready: takes orders
+        bool spent = false;     // its emulator is of no further use
+        bool busyStarting = false;
+    };
+    struct Choice
+    {
+        int id = 0;
+        std::string address;
+        std::string title;
+        bool movie = false;
+        bool restarted = false; // once a choice, the player starts it afresh after its page failed it
+    };
+
+    void ShowMovie(HistoryStep step);
+    void HandOver(HistoryStep step);
+    void LoadFreshPage(const std::string& notice = std::string(), const std::string& failure = std::string());
+    void FollowHistory(const std::string& address);
+    void GoOn();
+    void EndProcess();
+    void Watch(std::chrono::milliseconds time);
+    void Settle(Phase phase);
+    bool Pending() const;
+
+    PlayerOrders& view_;
+    bool playsFlash_;
+    Shown shown_;
+    Choice choice_;
+    Phase phase_ = Phase::None;
+    int loads_ = 0;
+    int pendingLoad_ = 0;  // the player page load awaited, by its number
+    std::string expected_; // the address of the page ordered, until the view has committed to it
+    bool responsive_ = true;
+    bool endingAsked_ = false;
+    std::string shownTitle_;
+    std::string shownAddress_;
+    std::string pageFailure_;                   // the failure that the player page ordered shows
+    Choice lastMovie_;                          // the movie handed over last
+    std::set<int> answeredLoads_;               // player page loads that have run, by their number
+    std::map<std::string, std::string> titles_; // the title each address was chosen under, for Back and Forward
+};

@@ -1,0 +1,502 @@
+#include "platform/player/player.h"
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Short names for the addresses of the tables: episodes m1..m3 of one site, a plain page of it, a movie of another
+// site, and the site's root where a page made ready ahead lives.
+const std::map<std::string, std::string> Addresses = {
+    {"m1", "http://video.test/sid/1/v.swf"},    {"m2", "http://video.test/sid/2/v.swf"},
+    {"m3", "http://video.test/sid/3/v.swf"},    {"page", "http://video.test/show/1.html"},
+    {"other", "http://other.test/sid/9/v.swf"}, {"root", "http://video.test:80/"},
+};
+
+std::string Long(const std::string& name)
+{
+    const auto found = Addresses.find(name);
+    return found != Addresses.end() ? found->second : name;
+}
+
+std::string Short(const std::string& address)
+{
+    for (const auto& [name, full] : Addresses) {
+        if (full == address)
+            return name;
+    }
+    return address;
+}
+
+const char* StepName(HistoryStep step)
+{
+    return step == HistoryStep::Push ? "push" : step == HistoryStep::Replace ? "replace" : "keep";
+}
+
+// The view as the player sees it, writing down each order, with a clock of its own for the one watch.
+class FakeView : public PlayerOrders
+{
+public:
+    std::vector<std::string> orders;
+    std::optional<std::chrono::milliseconds> watchEnds;
+    std::chrono::milliseconds now{0};
+    Player* player = nullptr;
+    bool endSynchronously = false;
+
+    void LoadPlayerPage(const PlayerPageLoad& load) override
+    {
+        std::string order = "page " + Short(load.address) + " #" + std::to_string(load.load);
+        if (load.readyAhead)
+            order += " ahead";
+        if (!load.notice.empty())
+            order += " notice";
+        if (!load.failure.empty())
+            order += " failure";
+        orders.push_back(order);
+    }
+    void LoadAddress(const std::string& address) override { orders.push_back("navigate " + Short(address)); }
+    void Play(int choice, const std::string& address, const std::string& title, HistoryStep step) override
+    {
+        orders.push_back("play " + std::to_string(choice) + " " + Short(address) + " '" + title + "' " +
+                         StepName(step));
+    }
+    void Stop(bool discard) override { orders.push_back(discard ? "stop discard" : "stop"); }
+    void Fail(int choice, const std::string&) override { orders.push_back("fail " + std::to_string(choice)); }
+    void EndWebProcess() override
+    {
+        orders.push_back("end");
+        if (endSynchronously)
+            player->WebProcessEnded(true);
+    }
+    void ShowTitle(const std::string& title) override { orders.push_back("title '" + title + "'"); }
+    void StartWatch(std::chrono::milliseconds time) override { watchEnds = now + time; }
+    void StopWatch() override { watchEnds.reset(); }
+
+    void Advance(std::chrono::milliseconds time)
+    {
+        now += time;
+        if (watchEnds && *watchEnds <= now) {
+            watchEnds.reset();
+            player->WatchRanOut();
+        }
+    }
+};
+
+// One event for the player, in words: "choose m1 title", "prepare m1", "found m1 CHOICE", "commit page",
+// "load-failed page kept|replaced", "shown m1", "ended asked|crash", "unresponsive", "responsive",
+// "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS".
+void Happen(Player& player, FakeView& view, const std::string& event)
+{
+    std::istringstream words(event);
+    std::string what, a, b;
+    words >> what >> a >> b;
+    if (what == "choose")
+        player.Choose(Long(a), b);
+    else if (what == "prepare")
+        player.Prepare(Long(a));
+    else if (what == "found")
+        player.MovieFound(Long(a), std::stoi(b));
+    else if (what == "commit")
+        player.LoadCommitted(Long(a));
+    else if (what == "load-failed")
+        player.LoadFailed(Long(a), b == "kept");
+    else if (what == "shown")
+        player.AddressShown(Long(a));
+    else if (what == "ended")
+        player.WebProcessEnded(a == "asked");
+    else if (what == "unresponsive" || what == "responsive")
+        player.ResponsivenessChanged(what == "responsive");
+    else if (what == "answer")
+        player.PlayAnswered(std::stoi(a), b == "taken"  ? PlayAnswer::Taken
+                                          : b == "busy" ? PlayAnswer::Busy
+                                                        : PlayAnswer::NotOurs);
+    else if (what == "wait")
+        view.Advance(std::chrono::milliseconds(std::stoi(a)));
+    else if (what == "report") {
+        std::string words = event.substr(7);
+        // The page names addresses in full.
+        for (const auto& [name, full] : Addresses) {
+            const std::string tail = " " + name;
+            if (words.size() > tail.size() && words.ends_with(tail))
+                words = words.substr(0, words.size() - tail.size()) + " " + full;
+        }
+        const std::optional<PageReport> report = ParsePageReport(words);
+        ASSERT_TRUE(report) << words;
+        player.Reported(*report);
+    } else
+        FAIL() << "no such event: " << event;
+}
+
+struct Step
+{
+    std::string event;
+    std::vector<std::string> orders; // what the player orders in answer, in order
+};
+
+struct Story
+{
+    std::string name;
+    std::vector<Step> steps;
+};
+
+void Tell(const Story& story)
+{
+    SCOPED_TRACE(story.name);
+    FakeView view;
+    Player player(view);
+    view.player = &player;
+    for (const Step& step : story.steps) {
+        SCOPED_TRACE(step.event);
+        view.orders.clear();
+        Happen(player, view, step.event);
+        EXPECT_EQ(view.orders, step.orders);
+    }
+}
+
+using Orders = std::vector<std::string>;
+
+// A fresh player page for the first movie, then every later one of its site handed to it.
+const std::vector<Step> FirstTwoPlay = {
+    {"choose m1 one", {"page m1 #1"}},
+    {"commit m1", {}},
+    {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+    {"answer 1 taken", {}},
+    {"report progress 1", {}},
+    {"report starting 1", {}},
+    {"report playing 1", {}},
+    {"choose m2 two", {"play 2 m2 'two' push"}},
+    {"answer 2 taken", {}},
+    {"report starting 2", {}},
+    {"report playing 2", {}},
+};
+
+std::vector<Step> After(std::vector<Step> first, const std::vector<Step>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+TEST(Player, DecidesWhereEachChoicePlays)
+{
+    const std::vector<Story> stories = {
+        {"episodes of one site play in one page", FirstTwoPlay},
+        {"a page of the site replaces the player page, and the next episode brings a fresh one",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"commit page", {}},
+                   {"choose m3 three", {"page m3 #2"}},
+                   {"report ready 2 m3", {"play 4 m3 'three' replace"}},
+               })},
+        {"a movie of another site gets a page of its own",
+         After(FirstTwoPlay,
+               {
+                   {"choose other nine", {"stop discard", "page other #2"}},
+               })},
+        {"an address that turns out to be a movie, by its type, is handed over",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"found page 3", {"play 3 page 'intro' push"}},
+               })},
+        {"the engine's decision about an earlier choice is dropped",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"choose m3 three", {"play 4 m3 'three' push"}},
+                   {"found page 3", {}},
+               })},
+        {"of quick choices only the last is handed over and watched",
+         After(FirstTwoPlay,
+               {
+                   {"choose m1 one", {"play 3 m1 'one' push"}},
+                   {"choose m3 three", {"play 4 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"report starting 3", {}},
+                   {"answer 4 taken", {}},
+                   {"report playing 3", {}},
+                   {"wait 29000", {}},
+                   {"report progress 4", {}},
+                   {"wait 29000", {}},
+                   {"report starting 4", {}},
+                   {"report playing 4", {}},
+                   {"wait 60000", {}},
+               })},
+        {"a choice made while the emulator starts the movie before goes to a fresh page",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"report starting 3", {}},
+                   {"choose m1 one", {"stop discard", "page m1 #2"}},
+               })},
+        {"a page still starting the movie before when the next is handed over says so, and a fresh page takes it",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"choose m1 one", {"play 4 m1 'one' push"}},
+                   {"answer 3 taken", {}},
+                   {"answer 4 busy", {"stop discard", "page m1 #2"}},
+                   {"report ready 2 m1", {"play 4 m1 'one' replace"}},
+               })},
+        {"a page that declines the movie is not the player's",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"answer 3 declined", {"page m3 #2"}},
+               })},
+        {"a page whose emulator broke, or which refused a movie for its size, gets no other movie",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"report failed 3 spent 这部影片的内容无法播放。", {}},
+                   {"choose m1 one", {"stop discard", "page m1 #2"}},
+               })},
+        {"a movie that failed for want of its server leaves the page usable",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"report failed 3 usable 无法连接到视频服务器，这一集暂时不能播放。", {}},
+                   {"choose m1 one", {"play 4 m1 'one' push"}},
+               })},
+        {"a page that answers the hand-over without the program's word is not the player's",
+         {
+             {"choose page intro", {"navigate page"}},
+             {"commit page", {}},
+             {"choose m1 one", {"page m1 #1"}},
+         }},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, MakesThePageReadyAheadOutOfSightAndPlaysTheFirstChoiceInIt)
+{
+    const std::vector<Story> stories = {
+        {"chosen once ready",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"commit root", {}},
+             {"report ready 1 root", {}},
+             {"choose m2 two", {"play 1 m2 'two' replace"}},
+             {"answer 1 taken", {}},
+         }},
+        {"chosen while the page still loads: the choice waits for it",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"choose m2 two", {}},
+             {"wait 60000", {}},
+             {"report ready 1 root", {"play 1 m2 'two' replace"}},
+         }},
+        {"a movie of another site does not wait for it",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"choose other nine", {"page other #2"}},
+             {"report ready 1 root", {}},
+             {"report ready 2 other", {"play 1 other 'nine' replace"}},
+         }},
+        {"never over a choice, nor twice for one site",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"prepare m2", {}},
+             {"prepare page", {}},
+             {"choose page intro", {"navigate page"}},
+             {"commit page", {}},
+             {"prepare other", {}},
+         }},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, GivesUpWhatNoSignalEnds)
+{
+    const std::vector<Story> stories = {
+        {"a hand-over never answered ends the web process, and the movie plays in a fresh one",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"wait 3999", {}},
+                   {"wait 1", {"end"}},
+                   {"ended asked", {"page m3 #2"}},
+                   {"report ready 2 m3", {"play 3 m3 'three' replace"}},
+               })},
+        {"a download without a byte for 30 s fails with the player's message",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"wait 20000", {}},
+                   {"report progress 3", {}},
+                   {"wait 29999", {}},
+                   {"wait 1", {"fail 3"}},
+                   {"wait 60000", {}},
+               })},
+        {"an emulator that shows nothing 15 s after it got the movie starts afresh, once",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"report starting 3", {}},
+                   {"wait 15000", {"end"}},
+                   {"ended asked", {"page m3 #2"}},
+                   {"report ready 2 m3", {"play 3 m3 'three' replace"}},
+                   {"report starting 3", {}},
+                   {"wait 15000", {}},
+                   {"wait 60000", {}},
+               })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, FollowsTheWebProcess)
+{
+    const std::vector<Story> stories = {
+        {"a web process that dies while an episode plays: said at once, and the episode again, once",
+         After(FirstTwoPlay,
+               {
+                   {"ended crash", {"page m2 #2 notice"}},
+                   {"report ready 2 m2", {"play 2 m2 'two' replace"}},
+                   {"report playing 2", {}},
+                   {"ended crash", {"page m2 #3 failure"}},
+                   {"report ready 3 m2", {}},
+                   {"choose m1 one", {"stop discard", "page m1 #4"}},
+               })},
+        {"a view that no longer answers is ended when the user chooses", After(FirstTwoPlay,
+                                                                               {
+                                                                                   {"unresponsive", {}},
+                                                                                   {"choose m3 three", {"end"}},
+                                                                                   {"ended asked", {"page m3 #2"}},
+                                                                               })},
+        {"a page that loops forever: the navigation never arrives, the engine says so, and the next choice plays",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"commit page", {}},
+                   {"choose m3 three", {"page m3 #2"}},
+                   {"unresponsive", {"end"}},
+                   {"choose m1 one", {}},
+                   {"ended asked", {"page m1 #3"}},
+                   {"responsive", {}},
+                   {"report ready 3 m1", {"play 5 m1 'one' replace"}},
+               })},
+        {"a page made ready ahead that dies leaves nothing to restart",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"ended crash", {}},
+             {"choose m1 one", {"page m1 #2"}},
+         }},
+        {"the web process ended while it was being ended for a choice made since",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"wait 4000", {"end"}},
+                   {"choose m1 one", {}},
+                   {"ended asked", {"page m1 #2"}},
+               })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, BackAndForwardPlayTheEntryAndTheCaptionFollows)
+{
+    const std::vector<Story> stories = {
+        {"within the player page", After(FirstTwoPlay,
+                                         {
+                                             {"report history 2 m1", {"title 'one'", "play 3 m1 'one' keep"}},
+                                             {"shown m1", {}},
+                                             {"report history 3 m2", {"title 'two'", "play 4 m2 'two' keep"}},
+                                         })},
+        {"to a plain page and back to a player page that loads anew",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"commit page", {}},
+                   {"shown page", {}},
+                   {"commit m2", {}},
+                   {"shown m2", {"title 'two'"}},
+                   {"report ready 1 m2", {"play 4 m2 'two' replace"}},
+               })},
+        {"a navigation that comes to nothing lets the movie shown go on",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"load-failed page kept", {"title 'two'", "play 4 m2 'two' keep"}},
+               })},
+        {"a navigation given up for the next choice's is not one that came to nothing",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"choose m3 three", {"play 4 m3 'three' push"}},
+                   {"load-failed page kept", {}},
+                   {"choose http://video.test/show/2.html outro", {"stop", "navigate http://video.test/show/2.html"}},
+                   {"load-failed page kept", {}},
+               })},
+        {"a navigation that failed with the engine's error page",
+         After(FirstTwoPlay,
+               {
+                   {"choose page intro", {"stop", "navigate page"}},
+                   {"load-failed page replaced", {}},
+                   {"commit page", {}},
+                   {"choose m3 three", {"page m3 #2"}},
+               })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, CarriesOutAWebProcessEndedWithinTheOrder)
+{
+    FakeView view;
+    Player player(view);
+    view.player = &player;
+    view.endSynchronously = true;
+    for (const Step& step : FirstTwoPlay)
+        Happen(player, view, step.event);
+    view.orders.clear();
+    player.ResponsivenessChanged(false);
+    player.Choose(Long("m3"), "three");
+    EXPECT_EQ(view.orders, (Orders{"end", "page m3 #2"}));
+}
+
+TEST(PageReport, ReadsThePagesWords)
+{
+    struct Case
+    {
+        std::string said;
+        std::optional<std::string> read; // kind, choice, spent and text
+    };
+    const auto Read = [](const PageReport& r) {
+        return std::to_string(static_cast<int>(r.kind)) + "/" + std::to_string(r.choice) + "/" +
+               (r.spent ? "spent" : "") + "/" + r.text;
+    };
+    const std::vector<Case> cases = {
+        {"ready 3 http://a.test/x y.swf", "0/3//http://a.test/x y.swf"},
+        {"progress 12", "1/12//"},
+        {"starting 2", "2/2//"},
+        {"playing 2", "3/2//"},
+        {"failed 4 spent 这部影片的内容无法播放。", "4/4/spent/这部影片的内容无法播放。"},
+        {"failed 4 usable 无法连接", "4/4//无法连接"},
+        {"history 5 http://a.test/1.swf", "5/5//http://a.test/1.swf"},
+        {"failed 4 broken text", std::nullopt},
+        {"playing two", std::nullopt},
+        {"playing 2x", std::nullopt},
+        {"paused 2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PageReport> report = ParsePageReport(c.said);
+        EXPECT_EQ(report ? std::optional<std::string>(Read(*report)) : std::nullopt, c.read) << c.said;
+    }
+}
+
+} // namespace
