@@ -4,8 +4,9 @@
 #
 #   bench/playback.sh BUILD_DIR [ROUNDS]
 #
-# Each round (3 by default) runs the program twice against the sample site on 127.0.0.1: once with the first
-# episode chosen at once after the playlist was filled, and once with it chosen 3 s later and 100 episodes one
+# Each round (3 by default) runs the program against the sample site on 127.0.0.1: twice with the first episode
+# chosen at once after the playlist was filled (the list filled as the search command starts, and 2 s later, as
+# after a name typed and a search run), and once with it chosen 3 s later and 100 episodes one
 # after another (BENCH_EPISODES: another number); then the minimal web view once (its first load and 5 loads of
 # the same movie into the running emulator); then both again with the heavier movie of bench/heavy_movie.h, the
 # program for 10 episodes, with the gaps between its frames on the screen. All on a private Xvfb display, with a
@@ -57,7 +58,8 @@ run() {
 
 for round in $(seq "$rounds"); do
     echo "round $round: load average $(cut -d' ' -f1-3 /proc/loadavg)"
-    run "$round" atonce "$build_dir/bench/playback_bench" 0 1
+    run "$round" atonce "$build_dir/bench/playback_bench" 0 1 sample 0
+    run "$round" atoncetyped "$build_dir/bench/playback_bench" 0 1 sample 2
     run "$round" program "$build_dir/bench/playback_bench" 3 "$episodes"
     run "$round" minimal "$build_dir/bench/minimal_emulator" "$emulator_dir" "$reloads"
     run "$round" heavy "$build_dir/bench/playback_bench" 3 10 heavy
@@ -119,6 +121,8 @@ awk -v rounds="$rounds" '
     $2 == "program" && $3 == "screen-loading" { add("loading " $4, $1, $5) }
     $2 == "atonce" && $3 == "first-frame" { add("at once", $1, $5) }
     $2 == "atonce" && $3 == "screen-frame" { add("at once screen", $1, $5) }
+    $2 == "atoncetyped" && $3 == "first-frame" { add("at once typed", $1, $5) }
+    $2 == "atoncetyped" && $3 == "screen-frame" { add("at once typed screen", $1, $5) }
     $2 == "program" && $3 == "page-started" { add("program page started", $1, $4) }
     $2 == "program" && $3 == "pss" { add("pss " $4, $1, $5 / 1024) }
     $2 == "program" && $3 == "pss-by-process" {
@@ -152,6 +156,8 @@ awk -v rounds="$rounds" '
         print "median over " rounds " rounds (range); page: the page tells, screen: the pixels on the X server"
         row("program: first episode chosen at once, page", "at once", "ms", "%6d")
         row("  the same, screen", "at once screen", "ms", "%6d")
+        row("  with 2 s to type the name, page", "at once typed", "ms", "%6d")
+        row("  the same, screen", "at once typed screen", "ms", "%6d")
         row("program: first episode chosen after 3 s, page", "episode 1", "ms", "%6d")
         row("  the same, screen", "screen 1", "ms", "%6d")
         row("  its loading display on screen", "loading 1", "ms", "%6d")
@@ -188,7 +194,10 @@ awk -v rounds="$rounds" '
         print ""
         print "ratios (median of the rounds, range)"
         goal("first episode after 3 s / defaults", "episode 1", "defaults", 0.5)
-        goal("first episode at once / defaults", "at once", "defaults", 1.03)
+        goal("first episode at once / defaults", "at once", "defaults", 0.5)
+        goal("first at once on screen / defaults", "at once screen", "defaults", 0.5)
+        goal("first at once, 2 s typing / defaults", "at once typed", "defaults", 0.5)
+        goal("the same on screen / defaults", "at once typed screen", "defaults", 0.5)
         goal("worst later episode / defaults", "worst later", "defaults", 0.15)
         goal("worst later episode on screen / defaults", "worst later screen", "defaults", 0.15)
         goal("worst later episode / floor", "worst later", "floor", 1.5)

@@ -2,12 +2,13 @@
 // an episode to its first frame on screen, for the first episode and the five after it, and the memory of the
 // whole process tree (the program and its web engine's processes) after 1, 10, 30 and 100 episodes.
 //
-//   playback_bench [FIRST_CHOICE_SECONDS [EPISODES [sample|heavy]]]
+//   playback_bench [FIRST_CHOICE_SECONDS [EPISODES [sample|heavy [SEARCH_SECONDS]]]]
 //
-// The playlist is filled as a search fills it, and the player gets ready for its site as after a search; the first
-// episode is double-clicked FIRST_CHOICE_SECONDS later (3 by default), as by a user who reads the list first (0: one
-// who chooses at once), and the others follow, EPISODES in all (100 by default). Every episode is the sample site's
-// movie, or with "heavy" the heavier movie of bench/heavy_movie.h, served from a server of its own.
+// The player gets ready for the site as the search command starts, and the playlist is filled SEARCH_SECONDS later
+// (0 by default), as a search fills it once the user has typed the name and its gets have arrived; the first
+// episode is double-clicked FIRST_CHOICE_SECONDS after that (3 by default), as by a user who reads the list first
+// (0: one who chooses at once), and the others follow, EPISODES in all (100 by default). Every episode is the sample
+// site's movie, or with "heavy" the heavier movie of bench/heavy_movie.h, served from a server of its own.
 //
 // The program runs in a forked child, as the GUI tests run it; the site runs in this process, so that its
 // memory is not counted. Needs a display: bench/playback.sh runs it under a private Xvfb. Prints one line per
@@ -19,7 +20,7 @@
 //   screen-loading <episode> <ms>       the same, to the first look that shows the loading display
 //   first-frame <episode> <ms>          the same, to the page's own Date.now() when it took its first frame as
 //                                       painted ("loadeddata" and two animation frames)
-//   page-started <ms>                   first episode: from the double-click to the emulator page's time origin
+//   page-started <ms>                   first episode: from the double-click to the player page's time origin
 //   pss <episodes> <KiB> <processes>    after that many episodes reached their first frame and ran 1.5 s
 //   pss-by-process <episodes> <name>:<KiB>...   the same, for each process of the tree
 //   frame-gaps <episode> <frames> <median> <p95> <max>   heavy movie only: in the 3 s after the first frame, the
@@ -55,7 +56,7 @@
 namespace {
 
 constexpr int TimedEpisodes = 6;
-constexpr unsigned LoadingDisplayColour = 0x15191e; // the emulator page's background behind its messages
+constexpr unsigned LoadingDisplayColour = 0x15191e; // the player page's background behind its messages
 constexpr auto Settle = std::chrono::milliseconds(1500);
 // Each look at the page runs a script in the web process: seldom enough not to compete with the playback. The
 // times come from the page itself, so they do not depend on how often it is read.
@@ -244,11 +245,14 @@ TreeMemory MemoryOfTree(pid_t root)
     std::_Exit(1);
 }
 
-void PlayEpisodes(const std::string& origin, Movie movie, std::chrono::seconds firstChoice, int episodes)
+void PlayEpisodes(const std::string& origin, Movie movie, std::chrono::seconds search, std::chrono::seconds firstChoice,
+                  int episodes)
 {
-    // The program has started and its browser is idle, as when a user gets to type the search.
+    // The program has started and its browser is idle, as when a user chooses the search command.
     WaitUntil([] { return !PlayerView()->IsBusy(); });
     Pump(std::chrono::seconds(1));
+    PreparePlayerForSite(TextFromUtf8(origin.substr(origin.find("://") + 3)));
+    Pump(search);
     for (int episode = 1; episode <= episodes; ++episode) {
         ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
                                                 MoviePath(movie, episode)));
@@ -315,6 +319,7 @@ int main(int argc, char** argv)
     const std::chrono::seconds firstChoice(argc > 1 ? std::atoi(argv[1]) : 3);
     const int episodes = argc > 2 ? std::atoi(argv[2]) : 100;
     const Movie movie = argc > 3 && std::string(argv[3]) == "heavy" ? Movie::Heavy : Movie::Sample;
+    const std::chrono::seconds search(argc > 4 ? std::atoi(argv[4]) : 0);
     if (std::getenv("DISPLAY") == nullptr) {
         std::fputs("playback_bench needs a display: run bench/playback.sh\n", stderr);
         return 2;
@@ -328,7 +333,7 @@ int main(int argc, char** argv)
     const std::string origin = "http://" + (movie == Movie::Heavy ? heavy.Host() : site.Host());
     ProgramRun run;
     run.limit = std::chrono::seconds(60 + 9 * episodes);
-    const ProgramOutcome outcome = RunProgram([&] { PlayEpisodes(origin, movie, firstChoice, episodes); }, run);
+    const ProgramOutcome outcome = RunProgram([&] { PlayEpisodes(origin, movie, search, firstChoice, episodes); }, run);
     site.Stop();
     if (!outcome.exited || outcome.exitCode != 0) {
         std::fprintf(stderr, "the program ended with %d (signal %d)\n", outcome.exitCode, outcome.signal);

@@ -1,5 +1,6 @@
 #include "program_commands.h"
 
+#include "common/site_configuration.h"
 #include "playback/donation.h"
 #include "playback/mobile_video.h"
 #include "playback/play_episode.h"
@@ -8,10 +9,11 @@
 
 namespace {
 
-// The search fills the playlist; the player then gets ready for what it holds.
+// The player gets ready for the site's movies while the search fills the playlist, and then for what it holds, when
+// that is another site's.
 void SearchSeriesThenPreparePlayer()
 {
-    SearchSeries();
+    SearchSeries([](const SiteConfiguration& sites) { PreparePlayerForSite(sites.playerHost); });
     PreparePlayer();
 }
 

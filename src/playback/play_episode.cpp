@@ -31,3 +31,9 @@ void PreparePlayer()
     if (first)
         BrowserPrepare(PlayerBrowser, *first);
 }
+
+void PreparePlayerForSite(const Text& playerHost)
+{
+    // Any movie's address of the host will do: the player is made ready for its site.
+    BrowserPrepare(PlayerBrowser, Text("http://") + playerHost + Text("/v.swf"));
+}

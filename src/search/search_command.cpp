@@ -47,12 +47,15 @@ private:
 
 } // namespace
 
-void SearchSeries()
+void SearchSeries(const std::function<void(const SiteConfiguration& sites)>& begins)
 {
+    const SiteConfiguration& sites = sitesForTests ? *sitesForTests : BuiltInSiteConfiguration();
+    if (begins)
+        begins(sites);
     if (!ShowInputBox(TextFromUtf8("搜索"), TextFromUtf8("输入您想看的电视剧的名字"), SearchTerm))
         return;
     PlaylistSurroundings surroundings;
-    FillPlaylistFromSearch(sitesForTests ? *sitesForTests : BuiltInSiteConfiguration(), surroundings);
+    FillPlaylistFromSearch(sites, surroundings);
     // The user goes on in the list; one who left the search with Esc stays where the key was pressed.
     if (!surroundings.Cancelled())
         FocusControl(PlaylistBox);
