@@ -111,27 +111,14 @@ gboolean OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data)
     return IsSilent(data);
 }
 
-gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data)
+// A request that asks the user something (a file, a login, a permission): while silent, it is answered with the
+// answer that asks nothing, and nobody is asked.
+template <typename Request, void (*Decline)(Request*)>
+gboolean DeclineWhileSilent(WebKitWebView*, Request* request, gpointer data)
 {
     if (!IsSilent(data))
         return FALSE;
-    webkit_file_chooser_request_cancel(request);
-    return TRUE;
-}
-
-gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data)
-{
-    if (!IsSilent(data))
-        return FALSE;
-    webkit_authentication_request_cancel(request);
-    return TRUE;
-}
-
-gboolean OnPermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data)
-{
-    if (!IsSilent(data))
-        return FALSE;
-    webkit_permission_request_deny(request);
+    Decline(request);
     return TRUE;
 }
 
@@ -171,8 +158,13 @@ void DecidePagePolicies(wxWebView* view, PagePolicies policies)
                            [](gpointer data) { delete static_cast<PagePolicies*>(data); });
     g_signal_connect(native, "decide-policy", G_CALLBACK(OnDecidePolicy), shared);
     g_signal_connect(native, "print", G_CALLBACK(OnPrint), shared);
-    g_signal_connect(native, "run-file-chooser", G_CALLBACK(OnFileChooser), shared);
-    g_signal_connect(native, "authenticate", G_CALLBACK(OnAuthenticate), shared);
-    g_signal_connect(native, "permission-request", G_CALLBACK(OnPermission), shared);
+    g_signal_connect(native, "run-file-chooser",
+                     G_CALLBACK((DeclineWhileSilent<WebKitFileChooserRequest, webkit_file_chooser_request_cancel>)),
+                     shared);
+    g_signal_connect(
+        native, "authenticate",
+        G_CALLBACK((DeclineWhileSilent<WebKitAuthenticationRequest, webkit_authentication_request_cancel>)), shared);
+    g_signal_connect(native, "permission-request",
+                     G_CALLBACK((DeclineWhileSilent<WebKitPermissionRequest, webkit_permission_request_deny>)), shared);
     g_signal_connect(native, "script-dialog", G_CALLBACK(OnScriptDialog), shared);
 }
