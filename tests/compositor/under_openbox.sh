@@ -16,27 +16,57 @@ shift
 
 work=$(mktemp -d)
 xvfb_pid='' openbox_pid=''
+# Every step runs whatever the one before it did: a process that has already ended must not keep the X server
+# from being stopped.
 stop() {
-    [ -n "$openbox_pid" ] && kill -CONT "$openbox_pid" 2>/dev/null
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    set +e
+    if [ -n "$openbox_pid" ]; then
+        kill -CONT "$openbox_pid" 2>/dev/null
+        kill "$openbox_pid" 2>/dev/null
+        wait "$openbox_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
     rm -rf "$work"
 }
 trap stop EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -s "$work/openbox.log" ] && { echo "--- openbox output:" >&2; cat "$work/openbox.log" >&2; }
+    [ -s "$work/xvfb.log" ] && { echo "--- Xvfb output:" >&2; cat "$work/xvfb.log" >&2; }
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
+# An X server of its own, taken only once it answers a real connection: with other X servers on the machine, the
+# display Xvfb reports may be one that it could not keep, and another try gets another display.
+start_xvfb() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || return 1
+    DISPLAY=":$(head -n1 "$work/display")"
+    for _ in $(seq 50); do
+        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        DISPLAY=$DISPLAY xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2 3; do
+    start_xvfb && break
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=''
+    [ "$attempt" = 3 ] && fail "Xvfb did not start on a display of its own"
 done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY GDK_BACKEND XAUTHORITY
 
 # openbox's own configuration, not the user's.
