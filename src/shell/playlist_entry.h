@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 
+#include <functional>
 #include <optional>
 
 // The playlist's entries, as the search writes them and playback reads them back: an episode is
@@ -23,3 +24,8 @@ struct PlaylistEpisode
 // Reads an entry field by field, each field ending at "| |": the first field is the title and the third the
 // address. A separator or an entry without any field (the empty entry) is no episode.
 std::optional<PlaylistEpisode> ReadPlaylistEntry(const Text& entry);
+
+// The row of the episode after (step 1) or before (step -1) row, among count rows whose entries entryAt gives:
+// entries that play nothing (separators, entries without an address) are passed over, within a show and across
+// shows. nullopt at either end of the list.
+std::optional<int> NeighbourEpisode(int count, int row, int step, const std::function<Text(int row)>& entryAt);

@@ -70,6 +70,8 @@ public:
     }
     void Stop(bool discard) override { orders.push_back(discard ? "stop discard" : "stop"); }
     void Fail(int choice, const std::string&) override { orders.push_back("fail " + std::to_string(choice)); }
+    void Pause() override { orders.push_back("pause"); }
+    void Resume() override { orders.push_back("resume"); }
     void EndWebProcess() override
     {
         orders.push_back("end");
@@ -92,7 +94,8 @@ public:
 
 // One event for the player, in words: "choose m1 title", "prepare m1", "found m1 CHOICE", "commit page",
 // "load-failed page kept|replaced", "shown m1", "ended asked|crash", "unresponsive", "responsive",
-// "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS".
+// "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS", "pause" (the user's key),
+// "status playing|paused|stopped" (checked, not an event).
 void Happen(Player& player, FakeView& view, const std::string& event)
 {
     std::istringstream words(event);
@@ -118,7 +121,14 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         player.PlayAnswered(std::stoi(a), b == "taken"  ? PlayAnswer::Taken
                                           : b == "busy" ? PlayAnswer::Busy
                                                         : PlayAnswer::NotOurs);
-    else if (what == "wait")
+    else if (what == "pause")
+        player.TogglePause();
+    else if (what == "status") {
+        const Player::Status status = player.PlaybackStatus();
+        EXPECT_EQ(a, status == Player::Status::Playing  ? "playing"
+                     : status == Player::Status::Paused ? "paused"
+                                                        : "stopped");
+    } else if (what == "wait")
         view.Advance(std::chrono::milliseconds(std::stoi(a)));
     else if (what == "report") {
         std::string words = event.substr(7);
@@ -449,6 +459,46 @@ TEST(Player, BackAndForwardPlayTheEntryAndTheCaptionFollows)
                    {"commit page", {}},
                    {"choose m3 three", {"page m3 #2"}},
                })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, PausesOnlyAMovieOnScreen)
+{
+    const std::vector<Story> stories = {
+        {"a movie on screen pauses and goes on", After(FirstTwoPlay,
+                                                       {
+                                                           {"status playing", {}},
+                                                           {"pause", {"pause"}},
+                                                           {"status paused", {}},
+                                                           {"pause", {"resume"}},
+                                                           {"status playing", {}},
+                                                       })},
+        {"the loading display, a failure and a plain page do not pause",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"pause", {}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+             {"report starting 1", {}},
+             {"pause", {}},
+             {"status stopped", {}},
+             {"report failed 1 usable 无法连接", {}},
+             {"pause", {}},
+             {"choose page intro", {"stop", "navigate page"}},
+             {"commit page", {}},
+             {"pause", {}},
+             {"status stopped", {}},
+         }},
+        {"the next choice plays, unpaused", After(FirstTwoPlay,
+                                                  {
+                                                      {"pause", {"pause"}},
+                                                      {"choose m3 three", {"play 3 m3 'three' push"}},
+                                                      {"status stopped", {}},
+                                                      {"report playing 3", {}},
+                                                      {"status playing", {}},
+                                                      {"pause", {"pause"}},
+                                                  })},
     };
     for (const Story& story : stories)
         Tell(story);

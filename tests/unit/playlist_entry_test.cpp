@@ -57,4 +57,43 @@ TEST(PlaylistEntry, ReadsTheFirstFieldAsTitleAndTheThirdAsAddress)
     }
 }
 
+// The next and the previous episode by key: rows that play nothing are passed over, and the ends stay ends.
+TEST(PlaylistEntry, NeighbourEpisodesPassOverRowsThatPlayNothing)
+{
+    const std::vector<Text> rows = {
+        PlaylistItem(Text("a1"), Text("1"), Text("h")), // 0
+        PlaylistItem(Text("a2"), Text("2"), Text("h")), // 1
+        PlaylistSeparator(),                            // 2
+        PlaylistItem(Text("b1"), Text("3"), Text("h")), // 3
+        Text("b2 has a title and no address"),          // 4
+        PlaylistSeparator(),                            // 5
+        PlaylistItem(Text("c1"), Text("4"), Text("h")), // 6
+        PlaylistSeparator(),                            // 7
+    };
+    struct Case
+    {
+        int row;
+        int step;
+        std::optional<int> neighbour;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, 1},
+        {1, 1, 3},
+        {3, 1, 6},
+        {6, 1, std::nullopt},
+        {7, 1, std::nullopt},
+        {6, -1, 3},
+        {3, -1, 1},
+        {0, -1, std::nullopt},
+        {-1, 1, 0},
+        {4, 1, 6},
+        {5, -1, 3},
+    };
+    const auto entryAt = [&rows](int row) { return rows.at(static_cast<std::size_t>(row)); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NeighbourEpisode(static_cast<int>(rows.size()), c.row, c.step, entryAt), c.neighbour)
+            << "from row " << c.row << " by " << c.step;
+    }
+}
+
 } // namespace

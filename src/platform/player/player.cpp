@@ -92,6 +92,7 @@ void Player::Choose(const std::string& address, const std::string& title)
     // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
     shown_.busyStarting = phase_ == Phase::Starting;
     choice_ = Choice{choice_.id + 1, address, title, playsFlash_ && IsFlashAddress(address)};
+    playing_ = paused_ = false;
     if (phase_ == Phase::Ending)
         return; // the choice goes on once the web process has gone
     // A view that does not answer (a script that never ends) would never take the choice.
@@ -175,6 +176,7 @@ void Player::AddressShown(const std::string& address)
 
 void Player::WebProcessEnded(bool asked)
 {
+    playing_ = paused_ = false;
     const bool ending = phase_ == Phase::Ending;
     responsive_ = true;
     shown_ = Shown{};
@@ -259,8 +261,11 @@ void Player::Reported(const PageReport& report)
         break;
     case Kind::Playing:
     case Kind::Failed:
-        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting)
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting) {
             Settle(Phase::None);
+            playing_ = report.kind == Kind::Playing;
+            paused_ = false;
+        }
         break;
     default:
         break;
@@ -309,6 +314,35 @@ void Player::WatchRanOut()
     default:
         break;
     }
+}
+
+void Player::TogglePause()
+{
+    if (paused_)
+        Resume();
+    else
+        Pause();
+}
+
+void Player::Pause()
+{
+    if (!playing_ || paused_)
+        return;
+    paused_ = true;
+    view_.Pause();
+}
+
+void Player::Resume()
+{
+    if (!playing_ || !paused_)
+        return;
+    paused_ = false;
+    view_.Resume();
+}
+
+Player::Status Player::PlaybackStatus() const
+{
+    return !playing_ ? Status::Stopped : paused_ ? Status::Paused : Status::Playing;
 }
 
 void Player::GoOn()
@@ -370,6 +404,7 @@ void Player::FollowHistory(const std::string& address)
     const auto title = titles_.find(address);
     shown_.busyStarting = phase_ == Phase::Starting;
     choice_ = Choice{choice_.id + 1, address, title != titles_.end() ? title->second : shownTitle_, true};
+    playing_ = paused_ = false;
     if (choice_.title != shownTitle_) {
         shownTitle_ = choice_.title;
         view_.ShowTitle(shownTitle_);

@@ -92,6 +92,9 @@ public:
     // goes too, as the page is about to be replaced.
     virtual void Stop(bool discard) = 0;
     virtual void Fail(int choice, const std::string& message) = 0;
+    // The movie on screen stops where it is, its picture and its sound, and goes on from there.
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
     // Ends the web process, whatever it is busy with; answered by Player::WebProcessEnded(true).
     virtual void EndWebProcess() = 0;
     // What the view shows changed from the last choice's title (Back or Forward): the window's caption follows.
@@ -132,6 +135,20 @@ public:
     void Reported(const PageReport& report);
     void PlayAnswered(int choice, PlayAnswer answer);
     void WatchRanOut();
+
+    // The user's pause: only a movie on screen pauses, not the loading display or a message.
+    void TogglePause();
+    void Pause();
+    void Resume();
+
+    // What a media control shows of the player.
+    enum class Status
+    {
+        Stopped, // nothing on screen to pause: nothing chosen, loading, failed or a plain page
+        Playing,
+        Paused
+    };
+    Status PlaybackStatus() const;
 
     // The choice made last, for news the engine gives from inside its decision about it.
     int CurrentChoice() const { return choice_.id; }
@@ -194,6 +211,8 @@ private:
     int pendingLoad_ = 0;  // the player page load awaited, by its number
     std::string expected_; // the address of the page ordered, until the view has committed to it
     bool responsive_ = true;
+    bool playing_ = false; // the current choice's movie is on screen
+    bool paused_ = false;
     bool endingAsked_ = false;
     std::string shownTitle_;
     std::string shownAddress_;

@@ -335,6 +335,16 @@ void BrowserControl::Fail(int choice, const std::string& message)
     OrderPlayerPage(view_, "fail", std::to_string(choice) + ", " + JavaScriptString(message));
 }
 
+void BrowserControl::Pause()
+{
+    OrderPlayerPage(view_, "pause", "");
+}
+
+void BrowserControl::Resume()
+{
+    OrderPlayerPage(view_, "resume", "");
+}
+
 void BrowserControl::EndWebProcess()
 {
     webkit_web_view_terminate_web_process(static_cast<WebKitWebView*>(view_->GetNativeBackend()));

@@ -72,6 +72,8 @@ private:
     void Play(int choice, const std::string& address, const std::string& title, HistoryStep step) override;
     void Stop(bool discard) override;
     void Fail(int choice, const std::string& message) override;
+    void Pause() override;
+    void Resume() override;
     void EndWebProcess() override;
     void ShowTitle(const std::string& title) override;
     void StartWatch(std::chrono::milliseconds time) override;
