@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ public:
     std::chrono::milliseconds now{0};
     Player* player = nullptr;
     bool endSynchronously = false;
+    int changes = 0; // PlaybackChanged told
 
     void LoadPlayerPage(const PlayerPageLoad& load) override
     {
@@ -72,6 +74,9 @@ public:
     void Fail(int choice, const std::string&) override { orders.push_back("fail " + std::to_string(choice)); }
     void Pause() override { orders.push_back("pause"); }
     void Resume() override { orders.push_back("resume"); }
+    void FillScreen(bool fill) override { orders.push_back(fill ? "fill screen" : "back in window"); }
+    void EndPageFullscreen() override { orders.push_back("page leaves fullscreen"); }
+    void PlaybackChanged() override { ++changes; }
     void EndWebProcess() override
     {
         orders.push_back("end");
@@ -95,7 +100,9 @@ public:
 // One event for the player, in words: "choose m1 title", "prepare m1", "found m1 CHOICE", "commit page",
 // "load-failed page kept|replaced", "shown m1", "ended asked|crash", "unresponsive", "responsive",
 // "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS", "pause" (the user's key),
-// "status playing|paused|stopped" (checked, not an event).
+// "status playing|paused|stopped" (checked, not an event), "f11", "esc", "page-fullscreen on|off", "screen-taken",
+// "fullscreen yes|no" (checked, not an event), "told yes|no" (checked: whether a media control was told of a
+// change since the check before).
 void Happen(Player& player, FakeView& view, const std::string& event)
 {
     std::istringstream words(event);
@@ -123,7 +130,19 @@ void Happen(Player& player, FakeView& view, const std::string& event)
                                                         : PlayAnswer::NotOurs);
     else if (what == "pause")
         player.TogglePause();
-    else if (what == "status") {
+    else if (what == "f11")
+        player.ToggleFullscreen();
+    else if (what == "esc")
+        EXPECT_EQ(player.LeaveFullscreen(), a == "taken") << "esc " << a;
+    else if (what == "page-fullscreen")
+        player.PageFullscreen(a == "on");
+    else if (what == "screen-taken")
+        player.ScreenTakenBack();
+    else if (what == "fullscreen")
+        EXPECT_EQ(player.Fullscreen(), a == "yes");
+    else if (what == "told") {
+        EXPECT_EQ(std::exchange(view.changes, 0) > 0, a == "yes");
+    } else if (what == "status") {
         const Player::Status status = player.PlaybackStatus();
         EXPECT_EQ(a, status == Player::Status::Playing  ? "playing"
                      : status == Player::Status::Paused ? "paused"
@@ -467,14 +486,21 @@ TEST(Player, BackAndForwardPlayTheEntryAndTheCaptionFollows)
 TEST(Player, PausesOnlyAMovieOnScreen)
 {
     const std::vector<Story> stories = {
-        {"a movie on screen pauses and goes on", After(FirstTwoPlay,
-                                                       {
-                                                           {"status playing", {}},
-                                                           {"pause", {"pause"}},
-                                                           {"status paused", {}},
-                                                           {"pause", {"resume"}},
-                                                           {"status playing", {}},
-                                                       })},
+        {"a movie on screen pauses and goes on, and a media control is told", After(FirstTwoPlay,
+                                                                                    {
+                                                                                        {"status playing", {}},
+                                                                                        {"told yes", {}},
+                                                                                        {"pause", {"pause"}},
+                                                                                        {"status paused", {}},
+                                                                                        {"told yes", {}},
+                                                                                        {"report progress 2", {}},
+                                                                                        {"told no", {}},
+                                                                                        {"pause", {"resume"}},
+                                                                                        {"status playing", {}},
+                                                                                        {"told yes", {}},
+                                                                                        {"f11", {"fill screen"}},
+                                                                                        {"told yes", {}},
+                                                                                    })},
         {"the loading display, a failure and a plain page do not pause",
          {
              {"choose m1 one", {"page m1 #1"}},
@@ -499,6 +525,59 @@ TEST(Player, PausesOnlyAMovieOnScreen)
                                                       {"status playing", {}},
                                                       {"pause", {"pause"}},
                                                   })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, FillsTheScreenForTheUserAndForAPage)
+{
+    const std::vector<Story> stories = {
+        {"F11 in and out, Esc out; Esc in a window is not the player's",
+         After(FirstTwoPlay,
+               {
+                   {"esc passed", {}},
+                   {"f11", {"fill screen"}},
+                   {"fullscreen yes", {}},
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"fullscreen yes", {}},
+                   {"f11", {"back in window"}},
+                   {"f11", {"fill screen"}},
+                   {"esc taken", {"back in window"}},
+                   {"esc passed", {}},
+                   {"fullscreen no", {}},
+               })},
+        {"a page's fullscreen ends with the page's, and the user's ends it too",
+         After(FirstTwoPlay,
+               {
+                   {"page-fullscreen on", {"fill screen"}},
+                   {"page-fullscreen on", {}},
+                   {"page-fullscreen off", {"back in window"}},
+                   {"page-fullscreen on", {"fill screen"}},
+                   {"esc taken", {"page leaves fullscreen", "back in window"}},
+                   {"page-fullscreen off", {}},
+                   {"fullscreen no", {}},
+               })},
+        {"the user's fullscreen outlasts a page's", After(FirstTwoPlay,
+                                                          {
+                                                              {"f11", {"fill screen"}},
+                                                              {"page-fullscreen on", {}},
+                                                              {"page-fullscreen off", {}},
+                                                              {"fullscreen yes", {}},
+                                                              {"page-fullscreen on", {}},
+                                                              {"f11", {"page leaves fullscreen", "back in window"}},
+                                                          })},
+        {"the desktop takes the screen back, or the page's process ends",
+         After(FirstTwoPlay,
+               {
+                   {"page-fullscreen on", {"fill screen"}},
+                   {"screen-taken", {"page leaves fullscreen"}},
+                   {"fullscreen no", {}},
+                   {"esc passed", {}},
+                   {"page-fullscreen on", {"fill screen"}},
+                   {"ended crash", {"back in window", "page m2 #2 notice"}},
+                   {"fullscreen no", {}},
+               })},
     };
     for (const Story& story : stories)
         Tell(story);

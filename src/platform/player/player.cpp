@@ -85,8 +85,21 @@ std::optional<PageReport> ParsePageReport(std::string_view message)
     return report;
 }
 
+Player::Telling::Telling(Player& player) : player_(player)
+{
+    if (player_.telling_++ == 0)
+        player_.told_ = player_.Told();
+}
+
+Player::Telling::~Telling()
+{
+    if (--player_.telling_ == 0 && player_.Told() != player_.told_)
+        player_.view_.PlaybackChanged();
+}
+
 void Player::Choose(const std::string& address, const std::string& title)
 {
+    const Telling telling(*this);
     titles_[address] = title;
     shownTitle_ = title;
     // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
@@ -105,6 +118,7 @@ void Player::Choose(const std::string& address, const std::string& title)
 
 void Player::Prepare(const std::string& address)
 {
+    const Telling telling(*this);
     // Never over anything the user has chosen, nor over a page made ready for the same site.
     if (!playsFlash_ || !IsFlashAddress(address) || choice_.id != 0 || shown_.kind == Shown::PlainPage ||
         (shown_.kind == Shown::PlayerPage && SameOrigin(shown_.origin, address)))
@@ -117,6 +131,7 @@ void Player::Prepare(const std::string& address)
 
 void Player::MovieFound(const std::string& address, int choice)
 {
+    const Telling telling(*this);
     // The engine decided about a navigation before a later choice: that choice is what the user wants to see.
     if (!playsFlash_ || choice != choice_.id || phase_ == Phase::Ending)
         return;
@@ -129,6 +144,7 @@ void Player::MovieFound(const std::string& address, int choice)
 
 void Player::LoadCommitted(const std::string& address)
 {
+    const Telling telling(*this);
     if (!IsNetworkAddress(address))
         return;
     if (Ordered(address)) {
@@ -147,6 +163,7 @@ void Player::LoadCommitted(const std::string& address)
 
 void Player::LoadFailed(const std::string& address, bool pageKept)
 {
+    const Telling telling(*this);
     // Only the navigation of the current choice counts: the player page is the program's own, a web process that
     // ends under it is told by WebProcessEnded, and the engine gives up an earlier navigation for a later one.
     if (phase_ != Phase::Navigating || !SameAddress(address, choice_.address))
@@ -166,6 +183,7 @@ bool Player::Ordered(const std::string& address) const
 
 void Player::AddressShown(const std::string& address)
 {
+    const Telling telling(*this);
     shownAddress_ = address;
     const auto title = titles_.find(address);
     if (title == titles_.end() || title->second == shownTitle_)
@@ -176,7 +194,9 @@ void Player::AddressShown(const std::string& address)
 
 void Player::WebProcessEnded(bool asked)
 {
+    const Telling telling(*this);
     playing_ = paused_ = false;
+    PageFullscreen(false); // the page's fullscreen went with its process
     const bool ending = phase_ == Phase::Ending;
     responsive_ = true;
     shown_ = Shown{};
@@ -205,6 +225,7 @@ void Player::WebProcessEnded(bool asked)
 
 void Player::ResponsivenessChanged(bool responsive)
 {
+    const Telling telling(*this);
     responsive_ = responsive;
     // The view holds up what the user chose: its web process goes, and the choice plays in a fresh one.
     if (!responsive && Pending())
@@ -213,6 +234,7 @@ void Player::ResponsivenessChanged(bool responsive)
 
 void Player::Reported(const PageReport& report)
 {
+    const Telling telling(*this);
     using Kind = PageReport::Kind;
     if (report.kind == Kind::Ready) {
         if (pendingLoad_ != 0 && report.choice != pendingLoad_)
@@ -274,6 +296,7 @@ void Player::Reported(const PageReport& report)
 
 void Player::PlayAnswered(int choice, PlayAnswer answer)
 {
+    const Telling telling(*this);
     if (choice != choice_.id || phase_ != Phase::Handing)
         return;
     switch (answer) {
@@ -294,6 +317,7 @@ void Player::PlayAnswered(int choice, PlayAnswer answer)
 
 void Player::WatchRanOut()
 {
+    const Telling telling(*this);
     switch (phase_) {
     case Phase::Handing:
         // The page is stuck in a script of its own.
@@ -318,6 +342,7 @@ void Player::WatchRanOut()
 
 void Player::TogglePause()
 {
+    const Telling telling(*this);
     if (paused_)
         Resume();
     else
@@ -326,6 +351,7 @@ void Player::TogglePause()
 
 void Player::Pause()
 {
+    const Telling telling(*this);
     if (!playing_ || paused_)
         return;
     paused_ = true;
@@ -334,6 +360,7 @@ void Player::Pause()
 
 void Player::Resume()
 {
+    const Telling telling(*this);
     if (!playing_ || !paused_)
         return;
     paused_ = false;
@@ -343,6 +370,53 @@ void Player::Resume()
 Player::Status Player::PlaybackStatus() const
 {
     return !playing_ ? Status::Stopped : paused_ ? Status::Paused : Status::Playing;
+}
+
+void Player::ToggleFullscreen()
+{
+    const Telling telling(*this);
+    if (Fullscreen()) {
+        LeaveFullscreen();
+        return;
+    }
+    screen_ = Screen::FullByUser;
+    view_.FillScreen(true);
+}
+
+bool Player::LeaveFullscreen()
+{
+    const Telling telling(*this);
+    if (!Fullscreen())
+        return false;
+    screen_ = Screen::Window;
+    if (std::exchange(pageFullscreen_, false))
+        view_.EndPageFullscreen();
+    view_.FillScreen(false);
+    return true;
+}
+
+void Player::PageFullscreen(bool full)
+{
+    const Telling telling(*this);
+    if (std::exchange(pageFullscreen_, full) == full)
+        return;
+    if (full && !Fullscreen()) {
+        screen_ = Screen::FullByPage;
+        view_.FillScreen(true);
+    } else if (!full && screen_ == Screen::FullByPage) {
+        screen_ = Screen::Window;
+        view_.FillScreen(false);
+    }
+}
+
+void Player::ScreenTakenBack()
+{
+    const Telling telling(*this);
+    if (!Fullscreen())
+        return;
+    screen_ = Screen::Window;
+    if (std::exchange(pageFullscreen_, false))
+        view_.EndPageFullscreen();
 }
 
 void Player::GoOn()

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 // The player: what a browser control does to show Flash movies, decided in one place.
 //
@@ -95,6 +96,12 @@ public:
     // The movie on screen stops where it is, its picture and its sound, and goes on from there.
     virtual void Pause() = 0;
     virtual void Resume() = 0;
+    // The view fills the screen, alone, or goes back into its window as it was.
+    virtual void FillScreen(bool fill) = 0;
+    // The page leaves the fullscreen it asked for itself.
+    virtual void EndPageFullscreen() = 0;
+    // What a media control shows of the player changed: its status, its fullscreen or the title shown.
+    virtual void PlaybackChanged() = 0;
     // Ends the web process, whatever it is busy with; answered by Player::WebProcessEnded(true).
     virtual void EndWebProcess() = 0;
     // What the view shows changed from the last choice's title (Back or Forward): the window's caption follows.
@@ -150,6 +157,16 @@ public:
     };
     Status PlaybackStatus() const;
 
+    // Fullscreen: the user's key or menu entry, or a page's own request (a movie asks its page for it). The
+    // fullscreen a page asked for ends with the page's; the user's lasts until the user leaves it.
+    void ToggleFullscreen();
+    // Esc: leaves fullscreen; false when the player was not fullscreen.
+    bool LeaveFullscreen();
+    void PageFullscreen(bool full);
+    // The desktop took the screen back (its own key, another program).
+    void ScreenTakenBack();
+    bool Fullscreen() const { return screen_ != Screen::Window; }
+
     // The choice made last, for news the engine gives from inside its decision about it.
     int CurrentChoice() const { return choice_.id; }
     // A navigation of the view to address that the player ordered: let through.
@@ -159,6 +176,20 @@ public:
     const std::string& ShownTitle() const { return shownTitle_; }
 
 private:
+    // Tells the view once, when the outermost event has been handled, if what a media control shows changed.
+    class Telling
+    {
+    public:
+        explicit Telling(Player& player);
+        ~Telling();
+        Telling(const Telling&) = delete;
+        Telling& operator=(const Telling&) = delete;
+
+    private:
+        Player& player_;
+    };
+    std::tuple<Status, bool, std::string> Told() const { return {PlaybackStatus(), Fullscreen(), shownTitle_}; }
+
     enum class Phase
     {
         None,        // nothing chosen, or the choice is settled: playing, failed or a plain page shown
@@ -213,6 +244,15 @@ private:
     bool responsive_ = true;
     bool playing_ = false; // the current choice's movie is on screen
     bool paused_ = false;
+    enum class Screen
+    {
+        Window,
+        FullByUser,
+        FullByPage
+    } screen_ = Screen::Window;
+    bool pageFullscreen_ = false; // the page shown holds its own fullscreen
+    int telling_ = 0;
+    std::tuple<Status, bool, std::string> told_;
     bool endingAsked_ = false;
     std::string shownTitle_;
     std::string shownAddress_;
