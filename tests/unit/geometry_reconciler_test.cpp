@@ -244,3 +244,22 @@ TEST(GeometryReconciler, ReportFromInsideApplySeesTheRectangleBeforeIt)
 }
 
 } // namespace
+
+// Back from fullscreen, the window manager's way back is no user's move; a window left elsewhere is put back.
+TEST(GeometryReconciler, TakesTheWayBackFromFullscreenForNoMove)
+{
+    Harness h(true);
+    h.reconciler.Start(Program);
+    h.reconciler.Returning();
+    EXPECT_EQ(h.reconciler.Report({ByUser, false, true}), GeometryChange{});
+    h.now += milliseconds(500);
+    EXPECT_EQ(h.reconciler.Report({Elsewhere, false, true}), GeometryChange{});
+    EXPECT_TRUE(h.toolkit.applied.empty());
+    h.now += milliseconds(600);
+    EXPECT_EQ(h.reconciler.Report({Elsewhere, false, true}), GeometryChange{});
+    EXPECT_EQ(h.toolkit.applied, (std::vector<Rect>{Program}));
+    EXPECT_EQ(h.reconciler.Report({Program, false, true}), GeometryChange{});
+    // Then a user's move counts again.
+    h.now += milliseconds(600);
+    EXPECT_EQ(h.reconciler.Report({Elsewhere, false, true}), (GeometryChange{true, false}));
+}

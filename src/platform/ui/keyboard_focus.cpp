@@ -67,15 +67,82 @@ bool MoveToNextPane(WindowState& window, std::uint32_t time)
     return true;
 }
 
+std::optional<BoundKey> BoundKeyOf(int keyCode)
+{
+    switch (keyCode) {
+    case WXK_ESCAPE:
+        return BoundKey::Escape;
+    case WXK_SPACE:
+        return BoundKey::Space;
+    case WXK_F11:
+        return BoundKey::F11;
+    case 'N':
+        return BoundKey::N;
+    case 'P':
+        return BoundKey::P;
+    case WXK_MEDIA_PLAY_PAUSE:
+        return BoundKey::MediaPlayPause;
+    case WXK_MEDIA_STOP:
+        return BoundKey::MediaStop;
+    case WXK_MEDIA_NEXT_TRACK:
+        return BoundKey::MediaNext;
+    case WXK_MEDIA_PREV_TRACK:
+        return BoundKey::MediaPrevious;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The key codes, as the toolkit's key events give them, of the keys a browser passes on when its window binds them.
+int KeyCodeOf(guint keyval)
+{
+    switch (keyval) {
+    case GDK_KEY_F6:
+        return WXK_F6;
+    case GDK_KEY_Escape:
+        return WXK_ESCAPE;
+    case GDK_KEY_F11:
+        return WXK_F11;
+    case GDK_KEY_AudioPlay:
+    case GDK_KEY_AudioPause:
+        return WXK_MEDIA_PLAY_PAUSE;
+    case GDK_KEY_AudioStop:
+        return WXK_MEDIA_STOP;
+    case GDK_KEY_AudioNext:
+        return WXK_MEDIA_NEXT_TRACK;
+    case GDK_KEY_AudioPrev:
+        return WXK_MEDIA_PREV_TRACK;
+    default:
+        return 0;
+    }
+}
+
+// Runs the window's binding of the key; browserFocused: only a binding that holds even then.
+bool RunKeyBinding(WindowState& window, int keyCode, bool browserFocused)
+{
+    const std::optional<BoundKey> key = BoundKeyOf(keyCode);
+    if (!key)
+        return false;
+    for (const KeyBinding& binding : window.definition->keys) {
+        if (binding.key == *key && binding.pressed != nullptr && (binding.evenInBrowser || !browserFocused))
+            return binding.pressed();
+    }
+    return false;
+}
+
 gboolean OnBrowserKey(GtkWidget* widget, GdkEventKey* event, gpointer)
 {
-    if (event->keyval != GDK_KEY_F6 || (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
+    const int keyCode = KeyCodeOf(event->keyval);
+    if (keyCode == 0 || (event->state & gtk_accelerator_get_default_mod_mask()) != 0 || !EventsDelivered())
         return FALSE;
     for (auto& window : Registry().Windows()) {
         for (ControlState& control : window->controls) {
-            if (control.browser && control.widget &&
-                static_cast<GtkWidget*>(static_cast<wxWebView*>(control.widget)->GetNativeBackend()) == widget)
+            if (!control.browser || !control.widget || window->destroying ||
+                static_cast<GtkWidget*>(static_cast<wxWebView*>(control.widget)->GetNativeBackend()) != widget)
+                continue;
+            if (keyCode == WXK_F6)
                 return HandleWindowKey(*window, WXK_F6, event->time);
+            return RunKeyBinding(*window, keyCode, true);
         }
     }
     return FALSE;
@@ -87,6 +154,9 @@ bool HandleWindowKey(WindowState& window, int keyCode, std::uint32_t time)
 {
     if (!EventsDelivered() || window.destroying)
         return false;
+    const ControlState* focusedControl = FocusedControl(window);
+    if (RunKeyBinding(window, keyCode, focusedControl != nullptr && focusedControl->browser))
+        return true;
     switch (keyCode) {
     case WXK_ESCAPE: {
         const ControlState* focused = FocusedControl(window);

@@ -8,7 +8,8 @@
 // window whose definition says so unless a browser control of it has the focus (the browser keeps the key); F6
 // moves the focus to the window named as the next pane, into its first control that is not a browser or, when it
 // has none, into the window with no control focused; Tab in a window with no control focused enters its first
-// control.
+// control. Before these, a window's own key bindings (WindowDefinition::keys) run; while a browser control has the
+// focus only those that hold even there, ahead of the page.
 
 #include <cstdint>
 #include <memory>

@@ -67,6 +67,8 @@ void window_layer::SetListBoxSelection(ControlState& control, std::int32_t index
         return;
     }
     control.listBox->SetSelection(valid ? index : wxNOT_FOUND);
+    if (valid)
+        control.listBox->EnsureVisible(index);
 }
 
 void ListBoxClear(const ControlRef& ref)

@@ -82,6 +82,15 @@ bool BuildControl(WindowState& window, const ControlDefinition& definition)
         // The window's caption names what the program sent its browser to show, Back and Forward included.
         control.browser->WhenChosenPageShown(
             [owner = window.definition](const Text& title) { SetProperty(*owner, Property::Caption, title); });
+        control.browser->WhenScreenWanted([ref = ControlRef{window.definition, definition.id}](bool fill) {
+            if (ControlState* browser = FindOpenControl(ref))
+                FillScreen(*FindOpenWindow(ref.window), *browser, fill);
+        });
+        control.browser->WhenPlaybackChanged([ref = ControlRef{window.definition, definition.id}] {
+            if (FindOpenControl(ref) != nullptr && EventsDelivered())
+                if (Handler changed = FindOpenControl(ref)->definition->playbackChanged)
+                    changed();
+        });
         break;
     case ControlKind::ListBox:
         if (!BuildListBox(window, control))

@@ -37,6 +37,10 @@ void OnNativeGeometry(WindowState& window)
 {
     if (!window.built || window.destroying || !window.frame->IsShown())
         return;
+    if (window.filling != 0) {
+        FitFillingControl(window); // the window's rectangle stays the one it has in its window
+        return;
+    }
     const wxRect now = window.frame->GetRect();
     const wxSize client = window.frame->GetClientSize();
     const WindowDefinition* definition = window.definition;

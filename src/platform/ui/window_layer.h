@@ -54,5 +54,24 @@ void BrowserNavigate(const ControlRef& browser, const Text& address);
 // Makes the browser ready to show address sooner once it is sent there, out of sight (see BrowserControl::PrepareFor).
 void BrowserPrepare(const ControlRef& browser, const Text& address);
 
+// The player of a browser control, for the user's keys and menus and for a media control of the desktop.
+enum class PlaybackStatus
+{
+    Stopped, // nothing on screen that pauses
+    Playing,
+    Paused
+};
+void BrowserToggleFullscreen(const ControlRef& browser);
+// Esc: false when the player was not fullscreen.
+bool BrowserLeaveFullscreen(const ControlRef& browser);
+bool BrowserFullscreen(const ControlRef& browser);
+void BrowserTogglePause(const ControlRef& browser);
+void BrowserPause(const ControlRef& browser);
+void BrowserResume(const ControlRef& browser);
+PlaybackStatus BrowserPlaybackStatus(const ControlRef& browser);
+
+// Brings the window forward and activates it, its focus where it was.
+void ActivateWindow(const WindowDefinition& window);
+
 // Ends event delivery for good: used by the end sequence while it tears the windows down.
 void StopWindowEvents();

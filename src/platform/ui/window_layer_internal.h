@@ -2,6 +2,7 @@
 
 // Shared state of the window layer's parts; not for use outside the window layer.
 
+#include "platform/ui/keyboard_focus.h"
 #include "platform/ui/window_layer.h"
 #include "platform/web/browser_control.h"
 #include "platform/window_model/geometry_reconciler.h"
@@ -51,6 +52,13 @@ struct WindowState
     bool destroying = false;
 
     wxEventLoopBase* modalLoop = nullptr;
+
+    // Fullscreen (full_screen.cpp): the id of the control that fills the screen, or 0.
+    int filling = 0;
+    bool fullscreenShown = false; // the desktop has shown the window fullscreen since
+    bool watchesItsState = false;
+    std::vector<const WindowDefinition*> hiddenWhileFullscreen;
+    std::unique_ptr<FocusReturn> focusBeforeFullscreen;
 };
 
 namespace window_layer {
@@ -115,6 +123,13 @@ void ShowWindow(WindowState& window, bool visible);
 void OnNativeGeometry(WindowState& window);
 void WriteWindowGeometry(WindowState& window, int property, std::int32_t value);
 void WriteControlGeometry(ControlState& control, int property, std::int32_t value);
+
+// full_screen.cpp
+// The browser control fills the screen alone, or goes back into its window.
+void FillScreen(WindowState& window, ControlState& control, bool fill);
+void BackInWindow(WindowState& window);
+// Keeps the control that fills the screen over the whole client area as the window's size changes.
+void FitFillingControl(WindowState& window);
 
 // modal_loop.cpp
 // Runs the window modally: disables the other top-level windows until it is destroyed, then restores them.

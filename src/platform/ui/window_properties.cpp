@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <gtk/gtk.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
 
@@ -231,4 +232,76 @@ void BrowserPrepare(const ControlRef& ref, const Text& address)
 {
     if (ControlState* control = FindOpenControl(ref); control && control->browser)
         control->browser->PrepareFor(address);
+}
+
+namespace {
+
+BrowserControl* PlayerOf(const ControlRef& ref)
+{
+    ControlState* control = FindOpenControl(ref);
+    return control != nullptr && EventsDelivered() ? control->browser.get() : nullptr;
+}
+
+} // namespace
+
+void BrowserToggleFullscreen(const ControlRef& ref)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->ToggleFullscreen();
+}
+
+bool BrowserLeaveFullscreen(const ControlRef& ref)
+{
+    BrowserControl* browser = PlayerOf(ref);
+    return browser != nullptr && browser->LeaveFullscreen();
+}
+
+bool BrowserFullscreen(const ControlRef& ref)
+{
+    BrowserControl* browser = PlayerOf(ref);
+    return browser != nullptr && browser->Fullscreen();
+}
+
+void BrowserTogglePause(const ControlRef& ref)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->TogglePause();
+}
+
+void BrowserPause(const ControlRef& ref)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->PauseMovie();
+}
+
+void BrowserResume(const ControlRef& ref)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->ResumeMovie();
+}
+
+PlaybackStatus BrowserPlaybackStatus(const ControlRef& ref)
+{
+    const BrowserControl* browser = PlayerOf(ref);
+    if (browser == nullptr)
+        return PlaybackStatus::Stopped;
+    switch (browser->PlaybackStatus()) {
+    case Player::Status::Playing:
+        return PlaybackStatus::Playing;
+    case Player::Status::Paused:
+        return PlaybackStatus::Paused;
+    default:
+        return PlaybackStatus::Stopped;
+    }
+}
+
+void ActivateWindow(const WindowDefinition& definition)
+{
+    WindowState* window = FindOpenWindow(&definition);
+    if (window == nullptr || !EventsDelivered())
+        return;
+    if (window->frame->IsIconized())
+        window->frame->Iconize(false);
+    window->frame->Raise();
+    gtk_window_present_with_time(GTK_WINDOW(window->frame->GetHandle()), LatestUserTime());
 }

@@ -1,6 +1,7 @@
 #include "platform/web/browser_control.h"
 
 #include "common/code_page.h"
+#include "common/session_bus.h"
 #include "platform/player/browser_address.h"
 #include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
@@ -61,11 +62,32 @@ GObject* ConstructInMemory(GType type, guint count, GObjectConstructParam* param
 constexpr guint WebProcessMemoryLimit = 500;
 constexpr double WebProcessMemoryPoll = 1.0;
 
+// The engine's web processes publish a media control of their own on the session bus for any page that plays
+// sound, one that shows nothing and does nothing, beside the program's own. No setting of the engine's stops that;
+// web processes that find no session bus do not. The program's own connection to the bus stays open for good: the
+// engine looks up the accessibility bus on it for the web processes it starts, so that screen readers still read
+// the pages. The variable is overwritten in place, so other threads reading the environment meanwhile see one
+// value or the other.
+void KeepWebProcessesOffTheSessionBus()
+{
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const std::string found = address != nullptr ? address : "";
+    g_free(address);
+    NoteSessionBusAddress(found);
+    // No bus is started for it ("autolaunch:" would).
+    static GDBusConnection* const programsOwn = found.empty() || found.starts_with("autolaunch:")
+                                                    ? nullptr
+                                                    : g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    (void)programsOwn;
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
+}
+
 // Before the first web view: the engine applies the context's settings to the web processes it starts later.
 void KeepWebsiteDataInMemory()
 {
     if (inMemoryContext != nullptr)
         return;
+    KeepWebProcessesOffTheSessionBus();
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, WebProcessMemoryLimit);
     webkit_memory_pressure_settings_set_poll_interval(memory, WebProcessMemoryPoll);
@@ -125,6 +147,41 @@ void OnResponsivenessNotified(GObject* view, GParamSpec*, gpointer data)
 {
     if (BrowserControl* control = Alive(data))
         control->OnResponsivenessChanged(webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
+}
+
+gboolean OnEnterFullscreen(WebKitWebView*, gpointer data)
+{
+    if (BrowserControl* control = Alive(data))
+        control->OnPageFullscreen(true);
+    return FALSE; // the engine goes on: the page's element fills the view
+}
+
+gboolean OnLeaveFullscreen(WebKitWebView*, gpointer data)
+{
+    if (BrowserControl* control = Alive(data))
+        control->OnPageFullscreen(false);
+    return FALSE;
+}
+
+// The player's own entries, after the engine's, in the menu of a right-click.
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data)
+{
+    BrowserControl* control = Alive(data);
+    if (control == nullptr)
+        return FALSE;
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    for (const BrowserControl::MenuEntry& entry : control->PlayerMenuEntries()) {
+        GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
+        g_simple_action_set_enabled(action, entry.enabled);
+        ConnectWithData(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer chosen) {
+                            (*static_cast<std::function<void()>*>(chosen))();
+                        }),
+                        std::make_unique<std::function<void()>>(entry.chosen));
+        webkit_context_menu_append(menu,
+                                   webkit_context_menu_item_new_from_gaction(G_ACTION(action), entry.label, nullptr));
+        g_object_unref(action);
+    }
+    return FALSE;
 }
 
 const char* HistoryStepName(HistoryStep step)
@@ -203,6 +260,9 @@ void BrowserControl::ConnectEngineSignals()
     Connect("load-failed", G_CALLBACK(OnEngineLoadFailed));
     Connect("web-process-terminated", G_CALLBACK(OnWebProcessTerminated));
     Connect("notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessNotified));
+    Connect("enter-fullscreen", G_CALLBACK(OnEnterFullscreen));
+    Connect("leave-fullscreen", G_CALLBACK(OnLeaveFullscreen));
+    Connect("context-menu", G_CALLBACK(OnContextMenu));
 }
 
 BrowserControl::~BrowserControl()
@@ -285,6 +345,70 @@ void BrowserControl::OnWebProcessEnded(bool asked)
 void BrowserControl::OnResponsivenessChanged(bool responsive)
 {
     player_.ResponsivenessChanged(responsive);
+}
+
+void BrowserControl::OnPageFullscreen(bool full)
+{
+    player_.PageFullscreen(full);
+}
+
+std::vector<BrowserControl::MenuEntry> BrowserControl::PlayerMenuEntries()
+{
+    std::vector<MenuEntry> entries;
+    entries.push_back({"player-fullscreen", player_.Fullscreen() ? "退出全屏" : "全屏", true,
+                       WhileAlive([](BrowserControl& control) { control.player_.ToggleFullscreen(); })});
+    const Player::Status status = player_.PlaybackStatus();
+    entries.push_back({"player-pause", status == Player::Status::Paused ? "继续播放" : "暂停",
+                       status != Player::Status::Stopped,
+                       WhileAlive([](BrowserControl& control) { control.player_.TogglePause(); })});
+    return entries;
+}
+
+void BrowserControl::ToggleFullscreen()
+{
+    player_.ToggleFullscreen();
+}
+
+bool BrowserControl::LeaveFullscreen()
+{
+    return player_.LeaveFullscreen();
+}
+
+void BrowserControl::ScreenTakenBack()
+{
+    player_.ScreenTakenBack();
+}
+
+void BrowserControl::TogglePause()
+{
+    player_.TogglePause();
+}
+
+void BrowserControl::PauseMovie()
+{
+    player_.Pause();
+}
+
+void BrowserControl::ResumeMovie()
+{
+    player_.Resume();
+}
+
+void BrowserControl::FillScreen(bool fill)
+{
+    if (screenWanted_)
+        screenWanted_(fill);
+}
+
+void BrowserControl::EndPageFullscreen()
+{
+    view_->RunScriptAsync("if (document.fullscreenElement) document.exitFullscreen();");
+}
+
+void BrowserControl::PlaybackChanged()
+{
+    if (playbackChanged_)
+        playbackChanged_();
 }
 
 void BrowserControl::NameForScreenReaders()

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <wx/string.h>
 #include <wx/timer.h>
@@ -49,6 +50,33 @@ public:
     // another title than the one last shown.
     void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
 
+    // The player's commands for the user (keys, menus, a media control), and what it shows.
+    void ToggleFullscreen();
+    bool LeaveFullscreen(); // false when the player was not fullscreen
+    bool Fullscreen() const { return player_.Fullscreen(); }
+    void TogglePause();
+    void PauseMovie();
+    void ResumeMovie();
+    Player::Status PlaybackStatus() const { return player_.PlaybackStatus(); }
+    const std::string& ShownTitle() const { return player_.ShownTitle(); }
+
+    // wanted(true) when the player is to fill the screen, wanted(false) when it goes back into its window; the
+    // window answers with ScreenTakenBack() when the desktop ends its fullscreen first.
+    void WhenScreenWanted(std::function<void(bool fill)> wanted) { screenWanted_ = std::move(wanted); }
+    void ScreenTakenBack();
+    // changed() when what the player shows changed: see PlayerOrders::PlaybackChanged.
+    void WhenPlaybackChanged(std::function<void()> changed) { playbackChanged_ = std::move(changed); }
+
+    // The player's entries in the menu of a right-click on the page.
+    struct MenuEntry
+    {
+        const char* name;
+        const char* label;
+        bool enabled;
+        std::function<void()> chosen;
+    };
+    std::vector<MenuEntry> PlayerMenuEntries();
+
     int FontSize() const { return fontSize_; }
     void SetFontSize(int level);
     bool Offline() const { return offline_; }
@@ -74,6 +102,9 @@ private:
     void Fail(int choice, const std::string& message) override;
     void Pause() override;
     void Resume() override;
+    void FillScreen(bool fill) override;
+    void EndPageFullscreen() override;
+    void PlaybackChanged() override;
     void EndWebProcess() override;
     void ShowTitle(const std::string& title) override;
     void StartWatch(std::chrono::milliseconds time) override;
@@ -86,6 +117,7 @@ public:
     void OnLoadFailed(const std::string& address, bool pageKept);
     void OnWebProcessEnded(bool asked);
     void OnResponsivenessChanged(bool responsive);
+    void OnPageFullscreen(bool full);
 
 private:
     // f(*this, arguments...) for as long as this control lives; a call after that does nothing and gives a
@@ -114,6 +146,8 @@ private:
     // The control's name when it shows nothing named.
     std::string designedName_;
     std::function<void(const Text&)> chosenPageShown_;
+    std::function<void(bool)> screenWanted_;
+    std::function<void()> playbackChanged_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;

@@ -54,6 +54,12 @@ void GeometryReconciler::Showing()
     awaitingMap_ = true;
 }
 
+void GeometryReconciler::Returning()
+{
+    reassertPlacement_ = true;
+    Await(ShowWait);
+}
+
 GeometryChange GeometryReconciler::Report(const NativeGeometryReport& report)
 {
     // A window manager busy with its own start may take a shown window seconds later, while the toolkit lays the

@@ -65,6 +65,10 @@ public:
     // The window is about to be shown, and the window manager may then place it as it likes: from the first report
     // of the window on the screen, however late the window manager takes it, for ShowWait.
     void Showing();
+    // The window comes back from fullscreen, where no report counted: the window manager puts it back where it
+    // was, and what it reports on the way there, for ShowWait, is no user's move; then the program's rectangle is
+    // asked for once more if the window is elsewhere.
+    void Returning();
     // A report from the toolkit, or a recheck it was asked for.
     GeometryChange Report(const NativeGeometryReport& report);
 

@@ -65,6 +65,34 @@ struct ControlDefinition
     BrowserSettings browser;
     ListBoxSettings listBox;
     Handler doubleClicked = nullptr; // list box: a double-click on an entry
+    // browser: what its player shows changed: a movie started, paused, went on or ended, the player filled the
+    // screen or left it, or another title is shown
+    Handler playbackChanged = nullptr;
+};
+
+// The keys a window binds to routines of the program, besides the layer's own window keys (Esc, F6, Tab).
+enum class BoundKey
+{
+    Escape,
+    Space,
+    F11,
+    N,
+    P,
+    MediaPlayPause,
+    MediaStop,
+    MediaNext,
+    MediaPrevious,
+};
+
+// Gives true when the key did something; otherwise the key goes on to the window's own keys and its controls.
+using KeyHandler = bool (*)();
+
+struct KeyBinding
+{
+    BoundKey key = BoundKey::Escape;
+    KeyHandler pressed = nullptr;
+    // Also while a browser control has the focus, ahead of its page; otherwise the page gets such a key.
+    bool evenInBrowser = false;
 };
 
 struct MenuItemDefinition
@@ -99,7 +127,8 @@ struct WindowDefinition
     bool onTaskbar = true;
     bool escCloses = false;
     const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open
-    std::vector<PngImage> icon;                 // images of several sizes, or none
+    std::vector<KeyBinding> keys;
+    std::vector<PngImage> icon; // images of several sizes, or none
     bool visible = true;
     std::vector<ControlDefinition> controls;
     std::vector<MenuItemDefinition> menu;
