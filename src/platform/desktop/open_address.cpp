@@ -1,12 +1,14 @@
 #include "platform/desktop/open_address.h"
 
 #include "common/code_page.h"
+#include "common/session_bus.h"
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,12 @@ void OpenAddress(const Text& address)
     if (program.empty())
         return;
     char* const arguments[] = {const_cast<char*>("xdg-open"), const_cast<char*>(utf8.c_str()), nullptr};
+    // The desktop's own session bus, which the program's web engine does not get.
+    std::vector<std::string> environment = EnvironmentForChildren();
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment)
+        environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
     // Forked twice: the intermediate child ends at once and is reaped here, so xdg-open, a child of init from
     // then on, never becomes a zombie of this program however long it runs.
     const pid_t child = fork();
@@ -45,7 +53,7 @@ void OpenAddress(const Text& address)
         if (fork() == 0) {
             setsid();
             close_range(3, ~0U, 0);
-            execv(program.c_str(), arguments);
+            execve(program.c_str(), arguments, environmentPointers.data());
             _exit(127);
         }
         _exit(0);
