@@ -1,6 +1,7 @@
 #include "program_commands.h"
 
 #include "common/site_configuration.h"
+#include "playback/desktop_media_control.h"
 #include "playback/donation.h"
 #include "playback/mobile_video.h"
 #include "playback/play_episode.h"
@@ -15,6 +16,7 @@ void SearchSeriesThenPreparePlayer()
 {
     SearchSeries([](const SiteConfiguration& sites) { PreparePlayerForSite(sites.playerHost); });
     PreparePlayer();
+    ShowPlaybackOnMediaControl(); // the list offers other episodes
 }
 
 } // namespace
@@ -26,5 +28,9 @@ void BindProgramCommands()
     commands.openMobileVideoWindow = OpenMobileVideoWindow;
     commands.openDonationPage = OpenDonationPage;
     commands.playEpisode = PlayEpisode;
+    commands.playNextEpisode = PlayNextEpisode;
+    commands.playPreviousEpisode = PlayPreviousEpisode;
+    commands.mainWindowOpened = PublishMediaControl;
+    commands.playbackChanged = ShowPlaybackOnMediaControl;
     BindWindowCommands(commands);
 }

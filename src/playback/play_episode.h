@@ -3,6 +3,15 @@
 // A double-click in the playlist: plays the chosen episode in MainWindow.
 void PlayEpisode();
 
+// The keys and the media control's Next and Previous: the episode of the playlist after or before the one playing
+// (or, before any has played, the selected row), passing over rows that play nothing, is selected and played, as
+// if the user had chosen it. At either end nothing happens.
+void PlayNextEpisode();
+void PlayPreviousEpisode();
+// Whether there is such an episode.
+bool HasNextEpisode();
+bool HasPreviousEpisode();
+
 class Text;
 
 // As a search begins: the player gets ready out of sight for the movies of the player host given, where the

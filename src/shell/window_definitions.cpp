@@ -29,6 +29,56 @@ void RunBoundCommand()
         handler();
 }
 
+template <Handler WindowCommands::*command>
+bool RunBoundCommandByKey()
+{
+    RunBoundCommand<command>();
+    return true;
+}
+
+bool ToggleFullscreen()
+{
+    BrowserToggleFullscreen(PlayerBrowser);
+    return true;
+}
+
+bool LeaveFullscreen()
+{
+    return BrowserLeaveFullscreen(PlayerBrowser);
+}
+
+bool TogglePause()
+{
+    BrowserTogglePause(PlayerBrowser);
+    return true;
+}
+
+bool PauseMovie()
+{
+    BrowserPause(PlayerBrowser);
+    return true;
+}
+
+// The keys of the player in both windows; the main window adds Esc and Space.
+std::vector<KeyBinding> PlayerKeys()
+{
+    return {
+        {BoundKey::F11, ToggleFullscreen, true},
+        {BoundKey::N, RunBoundCommandByKey<&WindowCommands::playNextEpisode>, false},
+        {BoundKey::P, RunBoundCommandByKey<&WindowCommands::playPreviousEpisode>, false},
+        {BoundKey::MediaPlayPause, TogglePause, true},
+        {BoundKey::MediaStop, PauseMovie, true},
+        {BoundKey::MediaNext, RunBoundCommandByKey<&WindowCommands::playNextEpisode>, true},
+        {BoundKey::MediaPrevious, RunBoundCommandByKey<&WindowCommands::playPreviousEpisode>, true},
+    };
+}
+
+void ArrangeAndAnnounce()
+{
+    ArrangeAtStart();
+    RunBoundCommand<&WindowCommands::mainWindowOpened>();
+}
+
 std::vector<PngImage> ApplicationIcon()
 {
     std::vector<PngImage> images;
@@ -76,8 +126,13 @@ WindowDefinition MakeMainWindow()
     window.escCloses = true;
     window.nextPane = &playlistWindow;
     window.icon = ApplicationIcon();
-    window.controls.push_back(Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text()));
-    window.created = ArrangeAtStart;
+    window.keys = PlayerKeys();
+    window.keys.push_back({BoundKey::Escape, LeaveFullscreen, true});
+    window.keys.push_back({BoundKey::Space, TogglePause, false});
+    ControlDefinition player = Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text());
+    player.playbackChanged = RunBoundCommand<&WindowCommands::playbackChanged>;
+    window.controls.push_back(player);
+    window.created = ArrangeAndAnnounce;
     window.positionChanged = FollowMainWindowMove;
     window.sizeChanged = FollowMainWindowResize;
     window.willBeDestroyed = EndOnMainWindowDestroyed;
@@ -96,6 +151,7 @@ WindowDefinition MakePlaylistWindow()
     window.onTaskbar = false;
     window.escCloses = false;
     window.nextPane = &mainWindow;
+    window.keys = PlayerKeys();
 
     ControlDefinition list;
     list.id = PlaylistBoxId;

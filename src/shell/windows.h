@@ -15,6 +15,12 @@ extern const ControlRef MobileBrowser;
 // MainWindow's designed caption.
 Text MainWindowCaption();
 
+// The keys of both windows (besides Esc closing MainWindow, and F6 between the two):
+// - F11: the player fills the screen, or leaves it; Esc leaves it too, without closing MainWindow;
+// - Space, in MainWindow while the player does not have the focus: pauses the movie, or goes on;
+// - N and P: the next and the previous episode of the playlist;
+// - the keyboard's media keys: play or pause, stop (a pause), next and previous, even in the player.
+
 // The routines that PlaylistWindow's menu and list run. Searching and playing build on these windows, so the
 // program binds them from above, once, before any window opens; each menu entry and event of the definitions names
 // the command it runs.
@@ -24,5 +30,9 @@ struct WindowCommands
     Handler openMobileVideoWindow = nullptr; // 搜索 → 手机视频下载
     Handler openDonationPage = nullptr;      // 搜索 → 捐助作者
     Handler playEpisode = nullptr;           // a double-click on an entry of PlaylistBox
+    Handler playNextEpisode = nullptr;       // N, or the media key, in either window
+    Handler playPreviousEpisode = nullptr;   // P, or the media key
+    Handler mainWindowOpened = nullptr;      // once MainWindow and PlaylistWindow are open and arranged
+    Handler playbackChanged = nullptr;       // what PlayerBrowser's player shows changed
 };
 void BindWindowCommands(const WindowCommands& commands);
