@@ -259,24 +259,25 @@ def walk(program, reader):
     press("Return")
     expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the not-found box the list has the focus")
 
-    # The mobile window: Esc closes it and the focus comes back to the list.
-    choose_command(reader, "手机视频下载")
-    wait_for("the mobile window opens", lambda: reader.active_window_name() == "翎岫手机视频下载")
-    press("Escape")
-    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the mobile window the list has the focus")
-
-    # The input box cancelled with Esc, then F6 to the main window and Esc ends the program.
+    # The input box cancelled with Esc: the focus comes back to the list.
     choose_command(reader, "搜索电视剧")
     wait_for("the input box opens once more", lambda: reader.active_window_name() == "搜索")
     press("Escape")
     expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the cancelled input box the list has the focus")
-    press("F6")
-    expect_focus(reader, "24小时 第2集", None, "F6 leads to the main window")
+
+    # The mobile window: Esc closes it and the focus comes back to the list. Then, typed at once as a quick typist
+    # does, F6 and Esc: Esc reaches the main window, however long the window manager takes to activate it, and
+    # ends the program.
+    choose_command(reader, "手机视频下载")
+    wait_for("the mobile window opens", lambda: reader.active_window_name() == "翎岫手机视频下载")
     press("Escape")
+    expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after the mobile window the list has the focus")
+    subprocess.run(["xdotool", "key", "--delay", "100", "F6", "Escape"], check=True)
+    print("keys: F6 Escape, at once", flush=True)
     try:
         code = program.wait(timeout=20)
     except subprocess.TimeoutExpired:
-        raise WalkFailed(f"Esc in the main window did not end the program: {reader.describe()}")
+        raise WalkFailed(f"F6 and Esc at once did not end the program: {reader.describe()}")
     check(code == 0, f"Esc in the main window ended the program with {code}")
 
 

@@ -53,6 +53,7 @@ void FillScreen(WindowState& window, ControlState& control, bool fill)
     window.fullscreenShown = false;
     for (auto& other : Registry().Windows()) {
         if (other->owner == window.definition && !other->destroying && other->frame->IsShown()) {
+            WindowGone(*other);
             other->frame->Hide();
             window.hiddenWhileFullscreen.push_back(other->definition);
         }

@@ -1,6 +1,7 @@
 #include "platform/ui/keyboard_focus.h"
 
 #include "platform/ui/window_layer_internal.h"
+#include "platform/window_model/key_routing.h"
 
 #include <optional>
 
@@ -16,6 +17,8 @@
 using namespace window_layer;
 
 namespace {
+
+KeyRouting keyRouting;
 
 // The control of the window that holds the toolkit's focus widget of the window.
 ControlState* FocusedControl(WindowState& window)
@@ -214,7 +217,29 @@ void Focus(WindowState& window, ControlState* control, std::uint32_t time)
     }
     if (window.frame->IsIconized())
         window.frame->Iconize(false);
+    if (!window.frame->IsActive())
+        keyRouting.Asked(window.definition, KeyRouting::Clock::now());
     gtk_window_present_with_time(GTK_WINDOW(window.frame->GetHandle()), time);
+}
+
+WindowState* WindowForKey(WindowState& window)
+{
+    const auto* owner =
+        static_cast<const WindowDefinition*>(keyRouting.Route(window.definition, KeyRouting::Clock::now()));
+    WindowState* target = owner != window.definition ? FindOpenWindow(owner) : nullptr;
+    if (target == nullptr || !target->frame->IsShown() || !target->frame->IsEnabled())
+        return &window;
+    return target;
+}
+
+void WindowActivated(WindowState& window)
+{
+    keyRouting.Activated(window.definition);
+}
+
+void WindowGone(WindowState& window)
+{
+    keyRouting.Gone(window.definition);
 }
 
 void FocusControl(const ControlRef& ref)

@@ -28,6 +28,13 @@ void LeaveBrowserWithF6(WindowState& window, ControlState& browser);
 // Puts the focus where the program puts it when the window opens, or is activated with no widget focused.
 void FocusOnArrival(WindowState& window);
 
+// The window that a key the display server sent to the window belongs to: the window the program is activating,
+// until the window manager has made it active (see KeyRouting).
+WindowState* WindowForKey(WindowState& window);
+void WindowActivated(WindowState& window);
+// The window closes or hides.
+void WindowGone(WindowState& window);
+
 // Activates the window and puts the focus into the control given, or into no control for null.
 void Focus(WindowState& window, ControlState* control, std::uint32_t time);
 

@@ -98,9 +98,20 @@ void LayerFrame::OnCharHook(wxKeyEvent& event)
 {
     // Only keys that arrive inside this window: Esc in another window is that window's business.
     WindowState* window = Registry().FindByFrame(this);
-    if (window && event.GetEventObject() &&
-        wxGetTopLevelParent(static_cast<wxWindow*>(event.GetEventObject())) == this && !event.HasAnyModifiers() &&
-        HandleWindowKey(*window, event.GetKeyCode(), static_cast<std::uint32_t>(event.GetTimestamp())))
+    if (window == nullptr || event.GetEventObject() == nullptr ||
+        wxGetTopLevelParent(static_cast<wxWindow*>(event.GetEventObject())) != this) {
+        event.Skip();
+        return;
+    }
+    const auto time = static_cast<std::uint32_t>(event.GetTimestamp());
+    // A key typed for the window the program is activating, before the window manager has done so, is that
+    // window's, handled or not.
+    if (WindowState* owner = WindowForKey(*window); owner != window) {
+        if (!event.HasAnyModifiers())
+            HandleWindowKey(*owner, event.GetKeyCode(), time);
+        return;
+    }
+    if (!event.HasAnyModifiers() && HandleWindowKey(*window, event.GetKeyCode(), time))
         return;
     event.Skip();
 }
@@ -110,6 +121,8 @@ void LayerFrame::OnActivate(wxActivateEvent& event)
     event.Skip();
     // A window that lost its focus widget while it was disabled (under a dialog, say) would take no key at all.
     WindowState* window = Registry().FindByFrame(this);
+    if (event.GetActive() && window)
+        WindowActivated(*window);
     if (event.GetActive() && window && window->built && !window->destroying &&
         gtk_window_get_focus(GTK_WINDOW(GetHandle())) == nullptr)
         FocusOnArrival(*window);

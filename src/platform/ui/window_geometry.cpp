@@ -26,6 +26,8 @@ Rect CurrentRect(const WindowState& window)
 void ShowWindow(WindowState& window, bool visible)
 {
     window.geometry->Showing();
+    if (!visible)
+        WindowGone(window);
     window.frame->Show(visible);
     // The toolkit would give the focus to the window's first widget, which may be a browser; the program's choice
     // is made once the window is there to take it.

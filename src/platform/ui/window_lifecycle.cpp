@@ -49,6 +49,7 @@ void DestroyWindow(const WindowDefinition& definition)
     if (window == nullptr)
         return;
     window->destroying = true;
+    WindowGone(*window);
     wxEventLoopBase* modalLoop = window->modalLoop;
     wxFrame* frame = window->frame;
     Registry().Remove(*window);
