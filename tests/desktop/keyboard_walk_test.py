@@ -21,6 +21,7 @@ import pyatspi
 MAIN_CAPTION = "翎岫优酷网电视剧播放器"
 PLAYLIST = "播放列表"
 PROMPT = "输入您想看的电视剧的名字"
+FIRST_COMMAND = "搜索电视剧"
 
 
 class WalkFailed(Exception):
@@ -125,15 +126,22 @@ class Reader:
 
 
 def choose_command(reader, command):
-    """F10 opens the menu; Down until the reader names the command, then Enter."""
+    """F10 opens the menu with its first entry chosen, so that Enter runs it; Down until the reader names the
+    command, then Enter."""
     press("F10")
     wait_for("the menu opens", lambda: reader.find(
         lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == command and
         n.getState().contains(pyatspi.STATE_SHOWING)))
-    for _ in range(4):
-        selected = [n.name for n in reader.find(lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and (
+
+    def selected():
+        return [n.name for n in reader.find(lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and (
             n.getState().contains(pyatspi.STATE_SELECTED) or n.getState().contains(pyatspi.STATE_FOCUSED)))]
-        if selected == [command]:
+    try:
+        wait_for("F10 chooses the menu's first entry", lambda: selected() == [FIRST_COMMAND], limit=5)
+    except WalkFailed:
+        raise WalkFailed(f"F10 does not choose the menu's first entry (chosen: {selected()}): {reader.describe()}")
+    for _ in range(4):
+        if selected() == [command]:
             press("Return")
             return
         press("Down")

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/webview.h>
 
@@ -170,6 +171,20 @@ bool HandleWindowKey(WindowState& window, int keyCode, std::uint32_t time)
     }
     case WXK_F6:
         return MoveToNextPane(window, time);
+    case WXK_F10:
+        // The toolkit opens the menu bar's first menu, its first entry highlighted yet not chosen: Enter would do
+        // nothing. Once it is open, the entry is chosen, so that Enter runs it and the arrows go on from it.
+        if (wxMenuBar* bar = window.frame->GetMenuBar()) {
+            window.frame->CallAfter([bar] {
+                auto* shell = GTK_MENU_SHELL(bar->GetHandle());
+                GtkWidget* item = GTK_IS_MENU_SHELL(shell) ? gtk_menu_shell_get_selected_item(shell) : nullptr;
+                GtkWidget* menu = item != nullptr ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
+                if (menu != nullptr && gtk_widget_get_visible(menu) &&
+                    gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) == nullptr)
+                    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+            });
+        }
+        return false; // the toolkit opens the menu
     case WXK_TAB:
         // From the window itself into its first control, a browser too: the user has asked for it.
         if (FocusedControl(window) != nullptr)
