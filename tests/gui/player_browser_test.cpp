@@ -131,6 +131,12 @@ bool ChooseFromPlayersMenu(WebKitContextMenuAction action, const char* key)
     return offered;
 }
 
+// A window manager that says so on the X display (EWMH).
+bool WindowManagerRunning()
+{
+    return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+}
+
 class PlayerBrowserTest : public ::testing::Test
 {
 protected:
@@ -215,6 +221,57 @@ TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
         EXPECT_TRUE(WaitForState(origin + MoviePath(2), "playing", seen)) << seen;
         EXPECT_TRUE(WaitUntil([] { return Caption() == "西游记 第2集"; })) << Caption();
         EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(2)), 3);
+    });
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// A page's own fullscreen button fills the screen with the player, as F11 does: the playlist is out of sight and F6
+// does not lead to it. Esc leaves, and the playlist docks again beside the main window, where it was.
+// Fullscreen is the window manager's: the test runs under openbox and mutter (see CMakeLists.txt).
+TEST_F(PlayerBrowserTest, APagesOwnFullscreenFillsTheScreenWithThePlayerAndEscBringsTheWindowsBack)
+{
+    if (!WindowManagerRunning())
+        GTEST_SKIP() << "no window manager";
+    const ProgramOutcome outcome = RunProgram([] {
+        RawHttpServer site([](int socket, const std::string&) {
+            const std::string body =
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>fullscreen</title></head><body "
+                "style=\"margin:0\"><button style=\"width:100vw;height:100vh\" "
+                "onclick=\"document.documentElement.requestFullscreen()\">全屏</button></body></html>";
+            RawHttpServer::SendAll(socket,
+                                   RawHttpServer::Response(200, body, "Content-Type: text/html; charset=utf-8\r\n"));
+        });
+        const std::string address = site.Address("/video");
+        BrowserNavigate(PlayerBrowser, Text(address));
+        ASSERT_TRUE(WaitUntil([&] { return PageOf(PlayerBrowser) == address + " fullscreen"; }))
+            << PageOf(PlayerBrowser);
+        wxFrame* main = NativeWindow(MainWindow);
+        wxFrame* playlist = NativeWindow(PlaylistWindow);
+        const wxRect mainBefore = main->GetRect();
+        const wxRect playlistBefore = playlist->GetRect();
+        const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+
+        const wxRect area = PlayerView()->GetScreenRect();
+        ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(area.x + area.width / 2) + " " +
+                            std::to_string(area.y + area.height / 2) + " click 1"));
+        const auto player = [] { return PlayerView()->GetScreenRect(); };
+        EXPECT_TRUE(WaitUntil([&] { return player() == screen && !playlist->IsShown(); }))
+            << "player " << player().x << "," << player().y << " " << player().width << "x" << player().height
+            << ", playlist shown " << playlist->IsShown();
+        Xdotool("key F6");
+        Pump(std::chrono::milliseconds(500));
+        EXPECT_FALSE(playlist->IsShown());
+        EXPECT_FALSE(playlist->IsActive());
+
+        Xdotool("key Escape");
+        EXPECT_TRUE(WaitUntil([&] { return main->GetRect() == mainBefore && playlist->IsShown(); }))
+            << "main window " << main->GetRect().x << "," << main->GetRect().y << " " << main->GetRect().width << "x"
+            << main->GetRect().height;
+        EXPECT_TRUE(WaitUntil([&] { return playlist->GetRect() == playlistBefore; }))
+            << "playlist " << playlist->GetRect().x << "," << playlist->GetRect().y;
+        EXPECT_EQ(GetIntProperty(PlaylistWindow, Property::Left),
+                  GetIntProperty(MainWindow, Property::Left) + GetIntProperty(MainWindow, Property::Width) + 6);
+        EXPECT_EQ(PageOf(PlayerBrowser), address + " fullscreen");
     });
     EXPECT_EQ(outcome.exitCode, 0);
 }
