@@ -24,6 +24,7 @@ import time
 PROGRAM_GDK_BACKEND = os.environ.get("GDK_BACKEND")
 os.environ["GDK_BACKEND"] = "x11"
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import keyboard_walk_test as walk  # noqa: E402
 from keyboard_walk_test import MAIN_CAPTION, PLAYLIST, WalkFailed, check, press, wait_for, xdotool  # noqa: E402
@@ -163,6 +164,26 @@ def episode_caption(number):
     return f"{SERIES} 第{number}集"
 
 
+def choose_from_context_menu(reader, xid, label):
+    """A right-click on the movie, then Up from the menu's end until the entry is chosen, and Enter."""
+    _, _, width, height = geometry(xid)
+    subprocess.run(["xdotool", "mousemove", "--window", xid, str(width // 2), str(height // 2), "click", "3"],
+                   check=True)
+    print("right-click on the movie", flush=True)
+
+    def entry(states):
+        return reader.find(lambda n: n.getRole() == walk.pyatspi.ROLE_MENU_ITEM and n.name == label and
+                           all(n.getState().contains(state) for state in states))
+    wait_for(f"the context menu offers {label}", lambda: entry([walk.pyatspi.STATE_SHOWING]))
+    for _ in range(6):
+        press("Up")
+        if entry([walk.pyatspi.STATE_SHOWING, walk.pyatspi.STATE_SELECTED]) or \
+                entry([walk.pyatspi.STATE_SHOWING, walk.pyatspi.STATE_FOCUSED]):
+            press("Return")
+            return
+    raise WalkFailed(f"the context menu does not come to {label}: {reader.describe()}")
+
+
 def watch(program, reader, sound):
     walk.describe = reader.describe
     main_window = wait_for("the main window shows", lambda: walk.window_id(program.pid, "^" + MAIN_CAPTION))
@@ -190,8 +211,8 @@ def watch(program, reader, sound):
     wait_for("the last episode of the first show plays",
              lambda: xdotool("getwindowname", main_window) == episode_caption(20))
     wait_for("the media control says it plays", status_is(ours, "Playing"), limit=40)
-    check(picture_moves(main_window), "the movie moves on the screen")
-    check(heard(sound), "the movie is heard")
+    wait_for("the movie moves on the screen", lambda: picture_moves(main_window), limit=6)
+    wait_for("the movie is heard", lambda: heard(sound), limit=8)
 
     # N and P: across the row between the shows, the selection following.
     press("n")
@@ -211,7 +232,7 @@ def watch(program, reader, sound):
              lambda: geometry(main_window) == (0, 0, width, height))
     wait_for("the playlist is out of sight", lambda: not viewable(playlist))
     check(program.poll() is None, "the program runs on")
-    check(picture_moves(main_window), "the episode plays on, filling the screen")
+    wait_for("the episode plays on, filling the screen", lambda: picture_moves(main_window), limit=6)
     check(xdotool("getwindowname", main_window) == episode_caption(20), "the caption stays")
     press("Escape")
     wait_for("Esc: the main window is back where it was", lambda: geometry(main_window) == before_main)
@@ -219,19 +240,44 @@ def watch(program, reader, sound):
              lambda: viewable(playlist) and geometry(playlist) == before_playlist)
     check(program.poll() is None, "Esc in fullscreen does not end the program")
     walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the list has the focus again")
-    check(picture_moves(main_window), "the episode still plays")
+    wait_for("the episode still plays", lambda: picture_moves(main_window), limit=6)
 
     # Space in the main window, the player without the focus: a pause seen and heard, then on again.
     press("F6")
     walk.expect_focus(reader, episode_caption(20), None, "F6 leads to the main window")
     press("space")
     wait_for("Space pauses", status_is(ours, "Paused"))
-    check(not picture_moves(main_window), "the picture stands still")
-    check(silent(sound), "nothing is heard")
+    # The page carries the pause out a moment after the order.
+    wait_for("the picture stands still", lambda: not picture_moves(main_window), limit=6)
+    wait_for("nothing is heard", lambda: silent(sound), limit=8)
     press("space")
     wait_for("Space goes on", status_is(ours, "Playing"))
-    check(picture_moves(main_window), "the picture moves again")
-    check(heard(sound), "the movie is heard again")
+    wait_for("the picture moves again", lambda: picture_moves(main_window), limit=6)
+    wait_for("the movie is heard again", lambda: heard(sound), limit=8)
+
+    # The player's context menu, opened with a right-click on the movie: 全屏, then Esc; 暂停 and 继续播放.
+    choose_from_context_menu(reader, main_window, "全屏")
+    wait_for("全屏: the main window covers the screen", lambda: geometry(main_window) == (0, 0, width, height))
+    wait_for("the playlist is out of sight", lambda: not viewable(playlist))
+    press("Escape")
+    wait_for("Esc: the main window is back", lambda: geometry(main_window) == before_main)
+    wait_for("the playlist is docked again", lambda: viewable(playlist) and geometry(playlist) == before_playlist)
+    choose_from_context_menu(reader, main_window, "暂停")
+    wait_for("暂停 pauses", status_is(ours, "Paused"))
+    choose_from_context_menu(reader, main_window, "继续播放")
+    wait_for("继续播放 goes on", status_is(ours, "Playing"))
+
+    # The keyboard's media keys, with the player focused by the clicks: they are the program's even there.
+    press("XF86AudioPlay")
+    wait_for("the play/pause key pauses", status_is(ours, "Paused"))
+    press("XF86AudioPlay")
+    wait_for("the play/pause key goes on", status_is(ours, "Playing"))
+    press("XF86AudioPrev")
+    wait_for("the previous key plays the episode before",
+             lambda: xdotool("getwindowname", main_window) == episode_caption(19))
+    press("XF86AudioNext")
+    wait_for("the next key plays the next episode", lambda: xdotool("getwindowname", main_window) == episode_caption(20))
+    wait_for("it plays", status_is(ours, "Playing"), limit=40)
 
     # The media control: the engine's own is gone; PlayPause, Next, and what the desktop is told.
     check(media_players() == [ours], f"the program's media control is the only one ({media_players()})")
@@ -241,7 +287,7 @@ def watch(program, reader, sound):
         time.sleep(1)
         mpris(ours, PLAYER_INTERFACE + ".PlayPause")
         wait_for("PlayPause pauses", status_is(ours, "Paused"))
-        check(silent(sound), "PlayPause silences the movie")
+        wait_for("PlayPause silences the movie", lambda: silent(sound), limit=8)
         mpris(ours, PLAYER_INTERFACE + ".PlayPause")
         wait_for("PlayPause goes on", status_is(ours, "Playing"))
         mpris(ours, PLAYER_INTERFACE + ".Next")
