@@ -143,6 +143,22 @@ Bytes Utf8ToGb18030(std::string_view utf8)
     return ConvertEncoding(utf8, "UTF-8", "GB18030", InvalidInput::Fail).value_or(Bytes());
 }
 
+std::string_view WithoutCutCharacter(std::string_view utf8)
+{
+    const std::size_t lookBack = std::min<std::size_t>(utf8.size(), 3);
+    for (std::size_t back = 1; back <= lookBack; ++back) {
+        const auto byte = static_cast<unsigned char>(utf8[utf8.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead byte stands further back
+        const std::size_t announced = byte >= 0xC2 && byte <= 0xDF   ? 2
+                                      : byte >= 0xE0 && byte <= 0xEF ? 3
+                                      : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                                     : 1; // ASCII, or never a lead byte
+        return announced > back ? utf8.substr(0, utf8.size() - back) : utf8;
+    }
+    return utf8;
+}
+
 Text TextFromUtf8(std::string_view utf8)
 {
     return Text(ConvertEncoding(utf8, "UTF-8", "GB18030", InvalidInput::Substitute).value_or(Bytes()));

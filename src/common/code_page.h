@@ -21,6 +21,10 @@ std::optional<Bytes> ConvertEncoding(std::string_view input, const char* from, c
 // Page bodies: UTF-8 to GB18030, failing as a whole (empty bytes) on any ill-formed input.
 Bytes Utf8ToGb18030(std::string_view utf8);
 
+// The text without a character cut off at its end: a UTF-8 lead byte among the last three bytes that is followed
+// by fewer bytes than it announces is taken off with them. Anything else, ill-formed bytes included, stays.
+std::string_view WithoutCutCharacter(std::string_view utf8);
+
 // Texts written in the source (UTF-8) made into the program's Text; ill-formed bytes become U+FFFD.
 Text TextFromUtf8(std::string_view utf8);
 

@@ -131,7 +131,7 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
             UseSearchSitesForTests(&sites);
             const std::string player = server.Address("/player.php/sid/");
             server.Route("/search_video/q_gigabyte", [&server](int socket, const std::string&) {
-                server.StreamBody(socket, SearchPageListing({server.Address("/show/normal")}), 'a',
+                server.StreamBody(socket, SearchPageListing({server.Address("/show/normal")}), "a",
                                   std::size_t{1} << 30);
             });
             server.Page("/search_video/q_longline",
@@ -355,7 +355,7 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
                                            "Content-Disposition: attachment; filename=\"hostile-episode.bin\"\r\n"));
             });
             server.Route("/huge/v.swf", [&server](int socket, const std::string&) {
-                server.StreamBody(socket, "FWS\x0a", 'x', std::size_t{500} << 20);
+                server.StreamBody(socket, "FWS\x0a", "x", std::size_t{500} << 20);
             });
 
             struct Case

@@ -166,12 +166,14 @@ bool HostileServer::SendAll(int socket, std::string_view bytes)
     return true;
 }
 
-void HostileServer::StreamBody(int socket, std::string_view start, char filler, std::size_t total)
+void HostileServer::StreamBody(int socket, std::string_view start, std::string_view filler, std::size_t total)
 {
     if (!SendAll(socket, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n") ||
         !SendAll(socket, start))
         return;
-    const std::string block(64 * 1024, filler);
+    std::string block;
+    while (block.size() < 64 * 1024)
+        block += filler;
     for (std::size_t sent = start.size(); sent < total; sent += block.size()) {
         if (!SendAll(socket, std::string_view(block).substr(0, std::min(block.size(), total - sent))))
             return;

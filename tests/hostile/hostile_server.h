@@ -48,9 +48,9 @@ public:
 
     // Sends everything unless the peer goes away or the server stops; false when not all was sent.
     bool SendAll(int socket, std::string_view bytes);
-    // Sends a response head announcing total bytes, then start, then filler up to total bytes, in blocks, without
-    // ever holding the whole body; stops when the client goes.
-    void StreamBody(int socket, std::string_view start, char filler, std::size_t total);
+    // Sends a response head announcing total bytes, then start, then filler again and again up to total bytes, in
+    // blocks, without ever holding the whole body; stops when the client goes.
+    void StreamBody(int socket, std::string_view start, std::string_view filler, std::size_t total);
     // A complete HTTP/1.0 response with a Content-Length and the given extra header lines.
     static std::string Response(int status, std::string_view body, std::string_view extraHeaders = {});
 

@@ -349,7 +349,23 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
 
     // A body of 1 GiB, streamed: a show link first, then filler that never ends a line.
     server.Route("/search_video/q_gigabyte", [this](int socket, const std::string&) {
-        server.StreamBody(socket, SearchPageListing({server.Address("/show/plain")}), 'a', std::size_t{1} << 30);
+        server.StreamBody(socket, SearchPageListing({server.Address("/show/plain")}), "a", std::size_t{1} << 30);
+    });
+
+    // Pages of 65 MiB, a search page and a detail page, whose text goes on in three-byte characters across the
+    // client's cap of 64 MiB, so that the cap falls inside a character.
+    const auto streamPastTheCap = [this](int socket, std::string start) {
+        const std::size_t cap = HttpClientLimits{}.maxBodySize;
+        start.append((cap - start.size() + 2) % 3, ' ');
+        server.StreamBody(socket, start, "剧", cap + MiB);
+    };
+    server.Route("/search_video/q_cutsearch", [this, streamPastTheCap](int socket, const std::string&) {
+        streamPastTheCap(socket, SearchPageListing({server.Address("/show/plain")}));
+    });
+    server.Page("/search_video/q_cutdetail", SearchPageListing({server.Address("/show/cut")}));
+    server.Page("/show/cut", ShowPageLinkingTo(server.Address("/detail/cut")));
+    server.Route("/detail/cut", [streamPastTheCap](int socket, const std::string&) {
+        streamPastTheCap(socket, DetailPageListing(VideoSiteHost, {{"c1", "第1集"}, {"c2", "第2集"}}));
     });
 
     // A connection reset in the middle of the body: what arrived before it is kept.
@@ -441,6 +457,21 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
          .maxPeakGrowthMiB = 400,
          .firstEntryHolds = "第1集",
          .ended = {HttpEnd::TooLarge}},
+        {.term = "cutsearch",
+         .what = "a cap inside a character keeps the search page before it",
+         .entries = normalEntries,
+         .separators = 1,
+         .asked = {"/show/plain"},
+         .maxPeakGrowthMiB = 400,
+         .ended = {HttpEnd::TooLarge}},
+        {.term = "cutdetail",
+         .what = "a cap inside a character keeps the episodes before it",
+         .entries = normalEntries,
+         .separators = 1,
+         .asked = {"/show/cut", "/detail/cut"},
+         .maxPeakGrowthMiB = 400,
+         .firstEntryHolds = "第1集",
+         .ended = {HttpEnd::TooLarge}},
         {.term = "reset",
          .what = "a reset mid-body keeps what arrived",
          .entries = normalEntries,
@@ -500,7 +531,7 @@ TEST_F(HostileSearch, EndsBoundedAndStaysUsableOnHostilePages)
         Check(c);
     std::printf("all cases: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     // The client stopped reading the big body long before its end.
-    EXPECT_LT(server.BytesSent(), std::size_t{256} * MiB);
+    EXPECT_LT(server.BytesSent(), std::size_t{512} * MiB);
 }
 
 // A server that sends one byte every few seconds, and one that sends a few bytes a second for ever. The limits

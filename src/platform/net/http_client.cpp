@@ -1,6 +1,7 @@
 #include "platform/net/http_client.h"
 
 #include "common/ascii.h"
+#include "common/code_page.h"
 #include "platform/net/http_address.h"
 
 #include <algorithm>
@@ -350,6 +351,8 @@ HttpOutcome HttpGet(const Text& address, const HttpClientLimits& limits, HttpWai
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             const HttpEnd end = EndOf(*result, exchange, status);
+            if (end == HttpEnd::TooLarge && limits.cutBetweenUtf8Characters)
+                exchange.body.resize(WithoutCutCharacter(exchange.body).size());
             return HttpOutcome{end, status, std::move(exchange.body)};
         }
         checked = CheckAddress(ResolveReference(*wire, exchange.location));

@@ -19,6 +19,9 @@ struct HttpClientLimits
     std::chrono::milliseconds totalTimeout{120'000};
     // A body is cut to its first maxBodySize bytes; the transfer ends there.
     std::size_t maxBodySize = std::size_t{64} << 20;
+    // The bodies are UTF-8 text: a cut at maxBodySize that falls inside a character takes that character off too,
+    // so that what was kept converts as a whole. A body the server itself ends inside a character stays as sent.
+    bool cutBetweenUtf8Characters = true;
     // Redirects followed before the get gives up with empty bytes (HttpEnd::TooManyRedirects).
     int maxRedirects = 10;
 };
