@@ -88,8 +88,14 @@ void BackInWindow(WindowState& window)
     }
     window.geometry->Returning();
     for (const WindowDefinition* hidden : std::exchange(window.hiddenWhileFullscreen, {})) {
-        if (WindowState* owned = FindOpenWindow(hidden))
+        if (WindowState* owned = FindOpenWindow(hidden)) {
+            // Shown again, not activated: a window manager that activates each window it maps (mutter) would
+            // otherwise take the focus from where it goes back below.
+            GtkWindow* native = GTK_WINDOW(owned->frame->GetHandle());
+            gtk_window_set_focus_on_map(native, FALSE);
             ShowWindow(*owned, true);
+            gtk_window_set_focus_on_map(native, TRUE);
+        }
     }
     // Where the window is now, for what is docked to it.
     RaiseWindowEvent(window.definition, &WindowDefinition::positionChanged);
