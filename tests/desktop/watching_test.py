@@ -6,7 +6,7 @@ Run it like keyboard_walk_test.py: on an X display with a window manager and a D
 sound server of its own (PulseAudio with a null sink, whose recording tells what is heard) and PROGRAM, a build of
 the program pointed at a sample site of its own whose movies play a tone, and presses only keys: the search, an
 episode, N and P across the row between two shows, F11 and Esc, Space; then it drives the media control with
-gdbus: PlayPause, Next, Quit.
+gdbus: PlayPause, Next, Raise, Quit.
 
 Usage: watching_test.py PROGRAM
 """
@@ -266,6 +266,8 @@ def watch(program, reader, sound):
     wait_for("暂停 pauses", status_is(ours, "Paused"))
     choose_from_context_menu(reader, main_window, "继续播放")
     wait_for("继续播放 goes on", status_is(ours, "Playing"))
+    check(reader.active_window_name() == episode_caption(20),
+          f"the main window keeps the focus through its fullscreen ({reader.active_window_name()} is active)")
 
     # The keyboard's media keys, with the player focused by the clicks: they are the program's even there.
     press("XF86AudioPlay")
@@ -303,6 +305,13 @@ def watch(program, reader, sound):
             told, _ = monitor.communicate()
     check("PropertiesChanged" in told and "'PlaybackStatus': <'Paused'>" in told and episode_caption(21) in told,
           "the desktop is told of the pause and of the next episode")
+
+    # Raise from the list: the main window comes forward, and F6 typed at once is the main window's, leading back.
+    press("F6")
+    walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "F6 leads to the list")
+    mpris(ours, "org.mpris.MediaPlayer2.Raise")
+    press("F6")
+    walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "after Raise, F6 leads from the main window to the list")
     mpris(ours, "org.mpris.MediaPlayer2.Quit")
     try:
         code = program.wait(timeout=20)

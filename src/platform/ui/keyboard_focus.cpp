@@ -230,6 +230,11 @@ void Focus(WindowState& window, ControlState* control, std::uint32_t time)
     } else {
         FocusNoControl(window);
     }
+    Activate(window, time);
+}
+
+void Activate(WindowState& window, std::uint32_t time)
+{
     if (window.frame->IsIconized())
         window.frame->Iconize(false);
     if (!window.frame->IsActive())

@@ -37,6 +37,9 @@ void WindowGone(WindowState& window);
 
 // Activates the window and puts the focus into the control given, or into no control for null.
 void Focus(WindowState& window, ControlState* control, std::uint32_t time);
+// Brings the window forward and activates it, its focus where it was; the keys typed until the window manager has
+// made it active go to it.
+void Activate(WindowState& window, std::uint32_t time);
 
 // The time of the user's latest input that the display server has seen, for an activation outside a key press.
 std::uint32_t LatestUserTime();

@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include <gtk/gtk.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
 
@@ -300,8 +299,5 @@ void ActivateWindow(const WindowDefinition& definition)
     WindowState* window = FindOpenWindow(&definition);
     if (window == nullptr || !EventsDelivered())
         return;
-    if (window->frame->IsIconized())
-        window->frame->Iconize(false);
-    window->frame->Raise();
-    gtk_window_present_with_time(GTK_WINDOW(window->frame->GetHandle()), LatestUserTime());
+    Activate(*window, LatestUserTime());
 }
