@@ -19,7 +19,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/program_windows.sh"
 
 work=$(mktemp -d)
 program_pid=''
-trap '[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# Nothing in it can stop it half-way: the program may have ended already.
+stop() {
+    set +e
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap stop EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -s "$work/program.log" ] && { echo "--- program output:" >&2; cat "$work/program.log" >&2; }
@@ -30,43 +39,6 @@ fail() {
 root=$(xwininfo -root) || fail "cannot read the screen's size"
 screen_width=$(awk '/^ *Width:/ {print $NF}' <<<"$root")
 screen_height=$(awk '/^ *Height:/ {print $NF}' <<<"$root")
-
-# Whether $1 is $2 within the slack.
-near() {
-    [ $(($1 - $2)) -le "$slack" ] && [ $(($2 - $1)) -le "$slack" ]
-}
-
-# The outer rectangle, frame and title bar included, as "left top width height".
-outer_rect() {
-    local info extents left right top bottom x y width height
-    info=$(xwininfo -id "$1") || return 1
-    x=$(awk '/Absolute upper-left X:/ {print $NF}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
-    width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
-    height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
-    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
-    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
-}
-
-# Waits until the playlist, 321 px wide, stands 6 px right of the main window, at its top and height; prints both
-# rectangles.
-docked() {
-    local main playlist
-    for _ in $(seq 200); do
-        main=$(outer_rect "$main_window") && playlist=$(outer_rect "$playlist_window") || true
-        read -r ml mt mw mh <<<"$main"
-        read -r pl pt pw ph <<<"$playlist"
-        if [ -n "${ml:-}" ] && [ -n "${pl:-}" ] && near "$pl" $((ml + mw + 6 * scale)) && near "$pt" "$mt" &&
-            near "$ph" "$mh" && near "$pw" $((321 * scale)); then
-            echo "$main $playlist"
-            return 0
-        fi
-        sleep 0.05
-    done
-    echo "main window at $main, playlist at $playlist" >&2
-    return 1
-}
 
 env | grep -q '^GDK_BACKEND=' && fail "GDK_BACKEND is set"
 "$program" >"$work/program.log" 2>&1 &

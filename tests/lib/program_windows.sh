@@ -40,3 +40,42 @@ end_with_esc() {
     esc_exit_code=0
     wait "$1" || esc_exit_code=$?
 }
+
+# The geometry checks below take scale (GDK_SCALE) and slack (device pixels an edge may stand off) from the caller.
+
+# Whether $1 is $2 within the slack.
+near() {
+    [ $(($1 - $2)) -le "$slack" ] && [ $(($2 - $1)) -le "$slack" ]
+}
+
+# The outer rectangle, frame and title bar included, as "left top width height".
+outer_rect() {
+    local info extents left right top bottom x y width height
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X:/ {print $NF}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
+    width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# Waits until the playlist, 321 px wide, stands 6 px right of the main window, at its top and height; prints both
+# rectangles.
+docked() {
+    local main playlist
+    for _ in $(seq 200); do
+        main=$(outer_rect "$main_window") && playlist=$(outer_rect "$playlist_window") || true
+        read -r ml mt mw mh <<<"$main"
+        read -r pl pt pw ph <<<"$playlist"
+        if [ -n "${ml:-}" ] && [ -n "${pl:-}" ] && near "$pl" $((ml + mw + 6 * scale)) && near "$pt" "$mt" &&
+            near "$ph" "$mh" && near "$pw" $((321 * scale)); then
+            echo "$main $playlist"
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "main window at $main, playlist at $playlist" >&2
+    return 1
+}
