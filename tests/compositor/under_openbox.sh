@@ -15,11 +15,20 @@ size=$1
 shift
 
 work=$(mktemp -d)
-xvfb_pid='' openbox_pid=''
+xvfb_pid='' openbox_pid='' command_pid='' waker_pid=''
 # Every step runs whatever the one before it did: a process that has already ended must not keep the X server
-# from being stopped.
+# from being stopped. A signal that ends the script ends the command too.
 stop() {
     set +e
+    if [ -n "$command_pid" ]; then
+        kill "$command_pid" 2>/dev/null
+        wait "$command_pid" 2>/dev/null
+    fi
+    if [ -n "$waker_pid" ]; then
+        pkill -P "$waker_pid" 2>/dev/null # its sleep
+        kill "$waker_pid" 2>/dev/null
+        wait "$waker_pid" 2>/dev/null
+    fi
     if [ -n "$openbox_pid" ]; then
         kill -CONT "$openbox_pid" 2>/dev/null
         kill "$openbox_pid" 2>/dev/null
@@ -86,7 +95,12 @@ if [ -n "$busy" ]; then
         sleep "$busy"
         kill -CONT "$openbox_pid"
     ) &
+    waker_pid=$!
 fi
+# In the background, so that a signal reaches the trap at once; its standard input stays the script's.
+"$@" <&0 &
+command_pid=$!
 status=0
-"$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=''
 exit "$status"
