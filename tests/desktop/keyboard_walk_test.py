@@ -12,6 +12,7 @@ Usage: keyboard_walk_test.py PROGRAM
 
 import os
 import select
+import signal
 import subprocess
 import sys
 import time
@@ -289,10 +290,19 @@ def walk(program, reader):
     check(code == 0, f"Esc in the main window ended the program with {code}")
 
 
+def end_cleanly_on_signals():
+    """Makes a signal that ends the test (a time limit's, a closed terminal's, Ctrl+C) run its cleanup first."""
+    def end(number, _frame):
+        raise SystemExit(128 + number)
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(number, end)
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
+    end_cleanly_on_signals()
     environment = dict(os.environ)
     environment.pop("NO_AT_BRIDGE", None)
     # The accessibility bridge, which the walk needs and the other GUI tests leave off, keeps what it registered until

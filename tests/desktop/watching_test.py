@@ -53,8 +53,12 @@ class SoundServer:
              "--system=false", "-L", f"module-native-protocol-unix socket={self.folder}/native auth-anonymous=1",
              "-L", "module-null-sink sink_name=recorder", "-L", "module-always-sink"],
             env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the sound server answers", lambda: subprocess.run(
-            ["pactl", f"--server={self.address}", "info"], capture_output=True).returncode == 0)
+        try:
+            wait_for("the sound server answers", lambda: subprocess.run(
+                ["pactl", f"--server={self.address}", "info"], capture_output=True).returncode == 0)
+        except BaseException:
+            self.stop()
+            raise
 
     def peak(self, seconds):
         """The largest absolute sample of what the sink plays over the time given, from the first sample on."""
@@ -324,6 +328,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
+    walk.end_cleanly_on_signals()
     sound = None
     program = None
     try:
