@@ -337,10 +337,20 @@ TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
         };
         const ProgramOutcome outcome = RunProgram(
             [&sound, atOnce, root = "http://" + site.Host() + "/"] {
-                // The empty player, once painted.
+                // The empty player, once painted: loaded, and the same on the screen for a second (a busy machine may
+                // paint a loaded page late).
                 ASSERT_TRUE(WaitUntil([] { return !PlayerView()->IsBusy(); }));
-                Pump(std::chrono::milliseconds(500));
-                const std::vector<unsigned> empty = PlayerScreenPixels();
+                std::vector<unsigned> empty = PlayerScreenPixels();
+                int steadyLooks = 0;
+                ASSERT_TRUE(WaitUntil(
+                    [&empty, &steadyLooks] {
+                        Pump(std::chrono::milliseconds(250));
+                        std::vector<unsigned> now = PlayerScreenPixels();
+                        steadyLooks = now == empty ? steadyLooks + 1 : 0;
+                        empty = std::move(now);
+                        return steadyLooks >= 4;
+                    },
+                    std::chrono::seconds(20)));
                 ASSERT_FALSE(empty.empty());
                 const std::string address = PlayerUrl();
                 const std::string caption = Caption();
