@@ -16,9 +16,12 @@ mkdir "$work/bin"
 printf '#!/bin/sh\ntouch "%s/npm-ran"\nexit 1\n' "$work" >"$work/bin/npm"
 chmod +x "$work/bin/npm"
 
+# A release build but for the optimiser and the debug information, which change nothing checked here and take most
+# of the compiler's time.
 build_dir=$work/build
-PATH="$work/bin:$PATH" cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSERIES_PLAYER_FLASH=OFF -DSERIES_PLAYER_BUILD_TESTS=OFF -DSERIES_PLAYER_BUILD_BENCHMARKS=OFF \
+PATH="$work/bin:$PATH" cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DSERIES_PLAYER_FLASH=OFF -DSERIES_PLAYER_BUILD_TESTS=OFF \
+    -DSERIES_PLAYER_BUILD_BENCHMARKS=OFF \
     >"$work/configure.log" 2>&1 || {
     cat "$work/configure.log" >&2
     fail "configuring with SERIES_PLAYER_FLASH=OFF failed"
