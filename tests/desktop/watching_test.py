@@ -216,7 +216,7 @@ def watch(program, reader, sound):
              lambda: xdotool("getwindowname", main_window) == episode_caption(20))
     wait_for("the media control says it plays", status_is(ours, "Playing"), limit=40)
     wait_for("the movie moves on the screen", lambda: picture_moves(main_window), limit=6)
-    wait_for("the movie is heard", lambda: heard(sound), limit=8)
+    wait_for("the movie is heard", lambda: heard(sound))
 
     # N and P: across the row between the shows, the selection following.
     press("n")
@@ -253,11 +253,11 @@ def watch(program, reader, sound):
     wait_for("Space pauses", status_is(ours, "Paused"))
     # The page carries the pause out a moment after the order.
     wait_for("the picture stands still", lambda: not picture_moves(main_window), limit=6)
-    wait_for("nothing is heard", lambda: silent(sound), limit=8)
+    wait_for("nothing is heard", lambda: silent(sound))
     press("space")
     wait_for("Space goes on", status_is(ours, "Playing"))
     wait_for("the picture moves again", lambda: picture_moves(main_window), limit=6)
-    wait_for("the movie is heard again", lambda: heard(sound), limit=8)
+    wait_for("the movie is heard again", lambda: heard(sound))
 
     # The player's context menu, opened with a right-click on the movie: 全屏, then Esc; 暂停 and 继续播放.
     choose_from_context_menu(reader, main_window, "全屏")
@@ -293,7 +293,7 @@ def watch(program, reader, sound):
         time.sleep(1)
         mpris(ours, PLAYER_INTERFACE + ".PlayPause")
         wait_for("PlayPause pauses", status_is(ours, "Paused"))
-        wait_for("PlayPause silences the movie", lambda: silent(sound), limit=8)
+        wait_for("PlayPause silences the movie", lambda: silent(sound))
         mpris(ours, PLAYER_INTERFACE + ".PlayPause")
         wait_for("PlayPause goes on", status_is(ours, "Playing"))
         mpris(ours, PLAYER_INTERFACE + ".Next")
