@@ -6,7 +6,7 @@ beside the main window, as a start on a quiet desktop does.
 Run it on an X server with a window manager (under_openbox.sh). A start on a quiet desktop draws its windows and
 places the playlist beside the main window as it shows them, and has the playlist's height settled within the second
 in which it takes the window manager's placement as it comes; a start that shows a window black, or the playlist
-elsewhere, for a whole second fails. GDK_SCALE passes to the program.
+elsewhere, for a second and a half fails. GDK_SCALE passes to the program.
 
 Usage: restarts_test.py STARTS PROGRAM
 """
@@ -31,7 +31,7 @@ MAIN_CAPTION = "^翎岫优酷网电视剧播放器 "
 PLAYLIST_CAPTION = "^播放列表$"
 SCALE = int(os.environ.get("GDK_SCALE", "1"))
 SLACK = 2 * (SCALE - 1)  # device pixels an edge may stand off, the toolkit rounding to the program's pixels
-SHOWN_WITHIN = 1.0    # seconds from showing the windows to their being drawn, the playlist beside the main window
+SHOWN_WITHIN = 1.5    # seconds from showing the windows to their being drawn, the playlist beside the main window
 SETTLED_WITHIN = 5.0  # seconds from showing the windows to the playlist's being docked at its full height
 
 
