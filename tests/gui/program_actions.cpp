@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/webview.h>
@@ -115,6 +116,17 @@ void DoubleClickEntry(int index)
     event.SetEventObject(list);
     event.SetInt(index);
     list->ProcessWindowEvent(event);
+}
+
+bool ClickOnDisplay(const wxWindow& control)
+{
+    const wxRect area = control.GetScreenRect();
+    const wxPoint centre = area.GetPosition() + area.GetSize() / 2;
+    // Without --sync to the edge, which would wait for a move that never comes when the pointer is already there;
+    // the X server moves the pointer in the order asked, and the move to the middle differs from it.
+    return Xdotool("mousemove " + std::to_string(area.x) + " " + std::to_string(centre.y)) &&
+           Xdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y)) &&
+           Xdotool("click 1");
 }
 
 void ChooseSearchSeries()

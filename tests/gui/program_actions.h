@@ -6,6 +6,7 @@
 // What GUI scenarios do and read in the running program, as a user's actions would reach it.
 
 class wxWebView;
+class wxWindow;
 struct WindowDefinition;
 
 // MainWindow's caption and the address PlayerBrowser shows, as UTF-8.
@@ -35,6 +36,11 @@ void DoubleClickEntry(int index);
 
 // Chooses "搜索电视剧" in PlaylistWindow's menu as a click would; returns when the command has ended.
 void ChooseSearchSeries();
+
+// Clicks the middle of a control on the display as the user does: the pointer comes onto it from its left edge,
+// then the button goes down and up. A control that appeared under a pointer already there has not seen the
+// pointer come in, and a button then takes no click. False when xdotool could not do it.
+bool ClickOnDisplay(const wxWindow& control);
 
 // Asks the window to close as a window manager does (its close button, Alt+F4): WM_DELETE_WINDOW through the X
 // server.

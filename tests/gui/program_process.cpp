@@ -74,6 +74,8 @@ ProgramOutcome RunProgramOnce(const std::function<void()>& scenario, const Progr
     WaitForOtherThreadsToSleep();
     const pid_t child = fork();
     if (child == 0) {
+        // What the scenario prints stays readable when it is killed at its time limit.
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         if (run.before)
             run.before();
         wxLog::SetActiveTarget(new wxLogStderr);

@@ -89,9 +89,7 @@ private:
 
 void ClickOn(wxWindow& control)
 {
-    const wxPoint centre = control.GetScreenRect().GetPosition() + control.GetSize() / 2;
-    ASSERT_TRUE(Xdotool("mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
-    ASSERT_TRUE(Xdotool("click 1"));
+    ASSERT_TRUE(ClickOnDisplay(control));
 }
 
 wxTextCtrl* FieldOf(wxDialog& box)

@@ -78,16 +78,13 @@ public:
         }
         // The toolkit places the box on the display a moment after it reports it shown.
         Pump(300ms);
-        wxWindow* confirm = box->FindWindow(wxID_OK);
-        const wxPoint centre = confirm->GetScreenRect().GetPosition() + confirm->GetSize() / 2;
-        // Without --sync, which would wait for a move that never comes when the pointer is already there.
-        if (!Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y))) {
-            ADD_FAILURE() << "cannot move the pointer";
+        if (!ClickOnDisplay(*box->FindWindow(wxID_OK))) {
+            ADD_FAILURE() << "cannot click the confirm button";
             EndScenario();
         }
-        Pump(100ms);
-        if (!Xdotool("click 1")) {
-            ADD_FAILURE() << "cannot click the confirm button";
+        // A click the box did not take would hold the test until its time limit.
+        if (!WaitUntil([box] { return !box->IsModal(); })) {
+            ADD_FAILURE() << "the input box is still open 10 s after a click on its confirm button";
             EndScenario();
         }
         delete this;
