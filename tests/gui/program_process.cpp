@@ -149,6 +149,20 @@ void EndScenario()
     _exit(::testing::Test::HasFailure() ? ScenarioFailedCode : 0);
 }
 
+bool TakeTestDisplay()
+{
+    // ctest names the resource it gave as "id:<display number>,slots:1".
+    if (const char* given = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS")) {
+        const std::string resource = given;
+        const std::string idField = "id:";
+        if (resource.rfind(idField, 0) == 0) {
+            const std::string number = resource.substr(idField.size(), resource.find(',') - idField.size());
+            setenv("DISPLAY", (":" + number).c_str(), 1);
+        }
+    }
+    return std::getenv("DISPLAY") != nullptr;
+}
+
 bool Xdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;

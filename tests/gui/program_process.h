@@ -43,9 +43,13 @@ bool Xdotool(const std::string& arguments);
 // The X window id of an open window, for xdotool.
 unsigned long XWindowOf(const WindowDefinition& window);
 
+// Sets DISPLAY to the display ctest handed this test, when it hands out displays (scripts/test runs tests side by
+// side, each on an X server of its own); gives whether a display is available.
+bool TakeTestDisplay();
+
 // Skips the test when no display is available.
 #define REQUIRE_DISPLAY()                                                                                              \
     do {                                                                                                               \
-        if (std::getenv("DISPLAY") == nullptr)                                                                         \
+        if (!TakeTestDisplay())                                                                                        \
             GTEST_SKIP() << "no DISPLAY: GUI tests run under scripts/test, which starts Xvfb";                         \
     } while (false)
