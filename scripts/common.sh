@@ -42,9 +42,12 @@ install_missing_packages() {
 }
 
 # configure_and_build BUILD_DIR [extra cmake arguments...]
+# Optimised, with debug information enough for backtraces with file and line (-g1): the full information about
+# variables and types made the build a third slower.
 configure_and_build() {
     local build_dir=$1
     shift
-    cmake -S "$project_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$project_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@"
     cmake --build "$build_dir"
 }
