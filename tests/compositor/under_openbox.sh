@@ -77,6 +77,14 @@ for attempt in 1 2 3; do
 done
 export DISPLAY
 unset WAYLAND_DISPLAY GDK_BACKEND XAUTHORITY
+# A runtime folder of the session's own, as a desktop session has: the accessibility bus puts its socket there, and
+# two sessions that shared one would take each other's. Under a session bus (dbus-run-session), the services it
+# starts get the folder and the display too, as a desktop's session start-up gives them.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR || fail "the session bus did not take the environment"
+fi
 
 # openbox's own configuration, not the user's.
 XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
