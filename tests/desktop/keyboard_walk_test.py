@@ -17,7 +17,28 @@ import subprocess
 import sys
 import time
 
-import pyatspi
+
+def wait_for_accessibility_bus(limit=30):
+    """Waits until the session's accessibility bus, which the session bus starts on the first request, answers: a
+    reader that connects before it does aborts the whole test."""
+    deadline = time.monotonic() + limit
+    while True:
+        found = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                                "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
+        # The answer reads ('unix:path=...',).
+        address = found.stdout.strip().removeprefix("('").removesuffix("',)")
+        answered = found.returncode == 0 and subprocess.run(
+            ["gdbus", "call", "--address", address, "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetId"], capture_output=True).returncode == 0
+        if answered:
+            return
+        if time.monotonic() > deadline:
+            sys.exit(f"the accessibility bus did not answer within {limit} s: {found.stderr.strip()}")
+        time.sleep(0.2)
+
+
+wait_for_accessibility_bus()
+import pyatspi  # noqa: E402
 
 MAIN_CAPTION = "翎岫优酷网电视剧播放器"
 PLAYLIST = "播放列表"
