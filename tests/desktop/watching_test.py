@@ -11,6 +11,7 @@ gdbus: PlayPause, Next, Raise, Quit.
 Usage: watching_test.py PROGRAM
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -38,6 +39,13 @@ from gi.repository import Gdk, GdkX11  # noqa: E402
 SERIES = "天龙八部"
 MPRIS_PREFIX = "org.mpris.MediaPlayer2."
 PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player"
+PR_SET_PDEATHSIG = 1  # prctl(2)
+
+
+def end_with_parent():
+    """Run in a child before it starts its program: the kernel ends the child when this test ends, on any path,
+    a crash included, in which the test's own cleanup never runs."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class SoundServer:
@@ -52,7 +60,7 @@ class SoundServer:
             ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no",
              "--system=false", "-L", f"module-native-protocol-unix socket={self.folder}/native auth-anonymous=1",
              "-L", "module-null-sink sink_name=recorder", "-L", "module-always-sink"],
-            env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
         try:
             wait_for("the sound server answers", lambda: subprocess.run(
                 ["pactl", f"--server={self.address}", "info"], capture_output=True).returncode == 0)
@@ -86,6 +94,19 @@ class SoundServer:
 
 def heard(sound):
     return sound.peak(1.5) > 2000
+
+
+def wait_to_hear(what, sound):
+    """Waits for the movie to be heard; when it is not, says whether it came later, which tells a late sound from
+    none."""
+    try:
+        wait_for(what, lambda: heard(sound))
+    except WalkFailed as failure:
+        since = time.monotonic()
+        while time.monotonic() - since < 30:
+            if heard(sound):
+                raise WalkFailed(f"{failure} (heard {time.monotonic() - since:.0f} s later)") from None
+        raise WalkFailed(f"{failure} (not heard in 30 s more either)") from None
 
 
 def silent(sound):
@@ -216,7 +237,7 @@ def watch(program, reader, sound):
              lambda: xdotool("getwindowname", main_window) == episode_caption(20))
     wait_for("the media control says it plays", status_is(ours, "Playing"), limit=40)
     wait_for("the movie moves on the screen", lambda: picture_moves(main_window), limit=6)
-    wait_for("the movie is heard", lambda: heard(sound))
+    wait_to_hear("the movie is heard", sound)
 
     # N and P: across the row between the shows, the selection following.
     press("n")
@@ -257,7 +278,7 @@ def watch(program, reader, sound):
     press("space")
     wait_for("Space goes on", status_is(ours, "Playing"))
     wait_for("the picture moves again", lambda: picture_moves(main_window), limit=6)
-    wait_for("the movie is heard again", lambda: heard(sound))
+    wait_to_hear("the movie is heard again", sound)
 
     # The player's context menu, opened with a right-click on the movie: 全屏, then Esc; 暂停 and 继续播放.
     choose_from_context_menu(reader, main_window, "全屏")
