@@ -155,7 +155,7 @@ TEST_F(PlaybackTest, PlayerAddressOfFlashContentPlaysInTheEmulator)
         EXPECT_EQ(Caption(), "西游记 第120集");
 
         auto* view = static_cast<wxWebView*>(NativeControl(PlayerBrowser));
-        const wxString probe = R"((function() {
+        const std::string probe = R"((function() {
             const player = document.querySelector("ruffle-player");
             if (!player) return "no player";
             const movie = player.ruffle();
@@ -165,9 +165,8 @@ TEST_F(PlaybackTest, PlayerAddressOfFlashContentPlaysInTheEmulator)
         std::string state;
         const bool playing = WaitUntil(
             [&] {
-                wxString result;
-                if (view->RunScript(probe, &result))
-                    state = result.utf8_string();
+                if (const auto answer = RunScriptIn(*view, probe))
+                    state = *answer;
                 return state.rfind("2 true", 0) == 0;
             },
             std::chrono::seconds(60));

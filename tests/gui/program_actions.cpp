@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -37,18 +39,61 @@ wxWebView* PlayerView()
     return static_cast<wxWebView*>(NativeControl(PlayerBrowser));
 }
 
+namespace {
+
+struct ScriptAnswer
+{
+    bool came = false;
+    bool failed = false;
+    std::string text;
+};
+
+// The answers of the scripts run by RunScriptIn, by the number each run gave its script.
+std::map<long, ScriptAnswer>& ScriptAnswers()
+{
+    static std::map<long, ScriptAnswer> answers;
+    return answers;
+}
+
+void TakeScriptAnswer(wxWebViewEvent& event)
+{
+    const auto found = ScriptAnswers().find(reinterpret_cast<long>(event.GetClientData()));
+    if (found == ScriptAnswers().end()) {
+        event.Skip();
+        return;
+    }
+    found->second = ScriptAnswer{true, event.IsError(), event.GetString().utf8_string()};
+}
+
+} // namespace
+
+std::optional<std::string> RunScriptIn(wxWebView& view, const std::string& script, std::chrono::milliseconds limit)
+{
+    static std::set<wxWebView*> listening;
+    static long runs = 0;
+    if (listening.insert(&view).second)
+        view.Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &TakeScriptAnswer);
+    const long run = ++runs;
+    ScriptAnswers()[run] = ScriptAnswer{};
+    view.RunScriptAsync(wxString::FromUTF8(script), reinterpret_cast<void*>(run));
+    WaitUntil([run] { return ScriptAnswers()[run].came; }, limit);
+    // A late answer finds no entry and is let go.
+    const ScriptAnswer answer = ScriptAnswers()[run];
+    ScriptAnswers().erase(run);
+    if (!answer.came || answer.failed)
+        return std::nullopt;
+    return answer.text;
+}
+
 std::string FlashState()
 {
-    wxString result;
-    if (!PlayerView()->RunScript(R"((function() {
+    return RunScriptIn(*PlayerView(), R"((function() {
             const status = document.getElementById("status");
             if (!status || !document.documentElement.dataset.playback) return location.href + " no player page";
             return location.href + " " + document.documentElement.dataset.playback + "|" +
                    (status.hidden ? "" : document.getElementById("message").textContent);
-        })())",
-                                 &result))
-        return "no answer";
-    return result.utf8_string();
+        })())")
+        .value_or("no answer");
 }
 
 unsigned PlayerCentreColour()

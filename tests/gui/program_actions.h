@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@ std::string PlayerUrl();
 
 // PlayerBrowser's web view.
 wxWebView* PlayerView();
+
+// Runs a script in a web view and gives its result as text, handling events meanwhile; nothing when the script
+// failed or the page did not answer within the limit. A page whose web process was ended, or that was replaced,
+// may never answer: a script run that waits for the answer without a limit would hold the test for good.
+std::optional<std::string> RunScriptIn(wxWebView& view, const std::string& script,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The page's own address, a space and the player page's state as it shows it (one of the PlayerState names:
 // "ready-ahead", "loading", "starting", "playing", "failed"), a "|" and the message shown; "no player page" after
