@@ -39,7 +39,10 @@ wxWebView* ViewOf(const ControlRef& browser)
 // What the page shown says of itself: its address, a space and its title.
 std::string PageOf(const ControlRef& browser)
 {
-    return RunScriptIn(*ViewOf(browser), "location.href + ' ' + document.title").value_or("no answer");
+    wxString result;
+    if (!ViewOf(browser)->RunScript("location.href + ' ' + document.title", &result))
+        return "no answer";
+    return result.utf8_string();
 }
 
 bool WaitForState(const std::string& address, const std::string& state, std::string& seen)
