@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,8 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& folder, 
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    // Ended with the process that started it, a crashed one included, whose destructors never run.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
