@@ -271,7 +271,9 @@ TEST_F(PlayerBrowserTest, APagesOwnFullscreenFillsTheScreenWithThePlayerAndEscBr
             << "playlist " << playlist->GetRect().x << "," << playlist->GetRect().y;
         EXPECT_EQ(GetIntProperty(PlaylistWindow, Property::Left),
                   GetIntProperty(MainWindow, Property::Left) + GetIntProperty(MainWindow, Property::Width) + 6);
-        EXPECT_EQ(PageOf(PlayerBrowser), address + " fullscreen");
+        // The page stays: read once it answers again, as a page leaving fullscreen may not for a moment.
+        EXPECT_TRUE(WaitUntil([&] { return PageOf(PlayerBrowser) == address + " fullscreen"; }))
+            << PageOf(PlayerBrowser);
     });
     EXPECT_EQ(outcome.exitCode, 0);
 }
