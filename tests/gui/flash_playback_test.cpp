@@ -5,6 +5,7 @@
 #include "gui/sound_server.h"
 #include "hostile/hostile_server.h"
 #include "pages.h"
+#include "platform/player/player.h"
 #include "platform/ui/window_layer_native.h"
 #include "platform/web/flash_content.h"
 #include "sample_site.h"
@@ -76,6 +77,10 @@ TEST_F(FlashPlaybackTest, EpisodesOfOneSitePlayInOneEmulator)
         std::string seen;
         for (int episode = 1; episode <= 5; ++episode) {
             DoubleClickEntry(episode - 1);
+            // The program is busy for longer than a page may take to answer, just after the choice: the answer that
+            // came in time counts, and the page is not given up.
+            if (episode == 3)
+                std::this_thread::sleep_for(Player::PlayAnswerLimit + std::chrono::seconds(1));
             EXPECT_TRUE(WaitForState(origin + MoviePath(episode), "playing", seen)) << seen;
             EXPECT_EQ(Occurrences(site.RequestLog(), MoviePath(episode)), 1) << "episode " << episode;
         }

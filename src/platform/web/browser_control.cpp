@@ -238,7 +238,6 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         }));
     }
     DecidePagePolicies(view, std::move(policies));
-    browser->watch_.Bind(wxEVT_TIMER, [control = browser.get()](wxTimerEvent&) { control->player_.WatchRanOut(); });
     browser->SetOffline(definition.browser.offline);
     browser->SetSilent(definition.browser.silent);
     browser->SetFontSize(definition.browser.fontSize);
@@ -483,7 +482,7 @@ void BrowserControl::ShowTitle(const std::string& title)
 
 void BrowserControl::StartWatch(std::chrono::milliseconds time)
 {
-    watch_.StartOnce(static_cast<int>(time.count()));
+    watch_.StartOnce(time);
 }
 
 void BrowserControl::StopWatch()

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "platform/player/player.h"
+#include "platform/web/engine_watch.h"
 #include "platform/window_model/window_definition.h"
 
 #include <functional>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include <wx/string.h>
-#include <wx/timer.h>
 
 class wxWebView;
 class wxWindow;
@@ -136,7 +136,7 @@ private:
 
     wxWebView* view_;
     Player player_;
-    wxTimer watch_;
+    EngineWatch watch_{[this] { player_.WatchRanOut(); }};
     // The address of the page the program last asked for: that page may play sound from its start.
     std::string soundGrant_;
     // What the control named before the player page made ready ahead was loaded: it names it still.
