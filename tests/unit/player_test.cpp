@@ -325,6 +325,17 @@ TEST(Player, MakesThePageReadyAheadOutOfSightAndPlaysTheFirstChoiceInIt)
              {"wait 60000", {}},
              {"report ready 1 root", {"play 1 m2 'two' replace"}},
          }},
+        {"its emulator may still be starting: the answer may take as long as a start, and no longer",
+         {
+             {"prepare m1", {"page root #1 ahead"}},
+             {"report ready 1 root", {}},
+             {"choose m2 two", {"play 1 m2 'two' replace"}},
+             {"wait 14000", {}},
+             {"wait 1000", {"end"}},
+             {"ended asked", {"page m2 #2"}},
+             {"report ready 2 m2", {"play 1 m2 'two' replace"}},
+             {"wait 4000", {"end"}},
+         }},
         {"a movie of another site does not wait for it",
          {
              {"prepare m1", {"page root #1 ahead"}},

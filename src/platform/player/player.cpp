@@ -455,12 +455,15 @@ void Player::ShowMovie(HistoryStep step)
 
 void Player::HandOver(HistoryStep step)
 {
+    // A page made ready ahead may still be starting its emulator, which holds the page's answer for as long as the
+    // start of a movie may take.
+    const std::chrono::milliseconds answerLimit = shown_.readyAhead ? StartLimit : PlayAnswerLimit;
     shown_.readyAhead = false;
     shown_.busyStarting = false;
     lastMovie_ = choice_;
     phase_ = Phase::Handing;
     view_.Play(choice_.id, choice_.address, choice_.title, step);
-    Watch(PlayAnswerLimit);
+    Watch(answerLimit);
 }
 
 void Player::LoadFreshPage(const std::string& notice, const std::string& failure)
