@@ -8,7 +8,7 @@ required_packages=(
     cmake ninja-build g++ pkg-config
     libwxgtk3.2-dev libwxgtk-webview3.2-dev libcurl4-openssl-dev libpcre2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils procps libglib2.0-bin
+    xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils procps elfutils libglib2.0-bin
     librsvg2-bin libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
     mutter xwayland dbus-bin dbus-daemon

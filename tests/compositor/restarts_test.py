@@ -6,7 +6,8 @@ beside the main window, as a start on a quiet desktop does.
 Run it on an X server with a window manager (under_openbox.sh). A start on a quiet desktop draws its windows and
 places the playlist beside the main window as it shows them, and has the playlist's height settled within the second
 in which it takes the window manager's placement as it comes; a start that shows a window black, or the playlist
-elsewhere, for a second and a half fails. GDK_SCALE passes to the program.
+elsewhere, for a second and a half fails, and says where the program's main thread was at that moment (eu-stack).
+GDK_SCALE passes to the program.
 
 Usage: restarts_test.py STARTS PROGRAM
 """
@@ -97,6 +98,21 @@ def drawn(xid):
     return sum(sample != b"\0\0\0" for sample in samples) > len(samples) // 2
 
 
+def main_thread_stack(pid):
+    """Where the program's main thread is: a start that is late shows what holds it."""
+    try:
+        result = subprocess.run(["eu-stack", "-i", "-p", str(pid)], capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"(no stack: {error})"
+    frames, main_thread = [], False
+    for line in result.stdout.splitlines():
+        if line.startswith("TID "):
+            main_thread = line == f"TID {pid}:"
+        elif main_thread:
+            frames.append(line)
+    return "\n".join(frames) if frames else f"(no stack: {result.stderr.strip()})"
+
+
 def start(program, number, environment, log):
     process = subprocess.Popen([program], env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     deadline = time.monotonic() + 60
@@ -105,7 +121,8 @@ def start(program, number, environment, log):
         if process.poll() is not None:
             raise Failed(f"start {number}: the program ended with {process.returncode} before showing its windows")
         if time.monotonic() > deadline:
-            raise Failed(f"start {number}: its windows did not show within a minute")
+            raise Failed(f"start {number}: its windows did not show within a minute; the program's main thread "
+                         f"then:\n{main_thread_stack(process.pid)}")
         main, playlist = window_of(process.pid, MAIN_CAPTION), window_of(process.pid, PLAYLIST_CAPTION)
         time.sleep(0.02)
     shown = time.monotonic()
@@ -115,7 +132,8 @@ def start(program, number, environment, log):
             if time.monotonic() - shown > limit:
                 raise Failed(f"start {number}: {limit} s after showing its windows, not {what}: main window at "
                              f"{outer_rect(main)}, {'' if drawn(main) else 'not '}drawn; playlist at "
-                             f"{outer_rect(playlist)}, {'' if drawn(playlist) else 'not '}drawn")
+                             f"{outer_rect(playlist)}, {'' if drawn(playlist) else 'not '}drawn; the program's "
+                             f"main thread then:\n{main_thread_stack(process.pid)}")
             time.sleep(0.02)
         return time.monotonic() - shown
 
