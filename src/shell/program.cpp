@@ -20,6 +20,15 @@ using ExitRoutine = void (*)();
 
 ExitRoutine exitRoutineSlot = nullptr;
 bool componentRuntimeInitializedFlag = false;
+const WindowDefinition* startupWindowSlot = nullptr;
+
+// Asked to end by the system (the session ending, say), the program closes as the user closes it, by its start-up
+// window: the end sequence runs and the program ends with 0.
+void CloseStartupWindow()
+{
+    if (startupWindowSlot != nullptr)
+        RequestWindowClose(*startupWindowSlot);
+}
 
 void MakeProgramFolderCurrent()
 {
@@ -46,6 +55,8 @@ void StartProgramWith(const WindowDefinition& startupWindow)
         std::fputs("series-player: cannot open a window: no display\n", stderr);
         std::exit(-1);
     }
+    startupWindowSlot = &startupWindow;
+    OnEndAsked(CloseStartupWindow);
     componentRuntimeInitializedFlag = InitializeComponentRuntime() || componentRuntimeInitializedFlag;
     MakeProgramFolderCurrent();
     InitializeWindowLayer();

@@ -13,6 +13,7 @@
 #include "shell/program_state.h"
 #include "shell/windows.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -193,49 +194,61 @@ TEST_F(SearchTest, TypedNameConfirmedInTheInputBoxFillsThePlaylist)
 }
 
 // The window manager's close request of the main window ends the program whenever it comes: while the input box
-// is open, right after Return in it (before the search begins), and while the not-found box shows.
+// is open, right after Return in it (before the search begins), and while the not-found box shows. SIGTERM, as the
+// session ending sends it, closes the main window the same way.
 TEST_F(SearchTest, ACloseRequestWhileABoxHoldsTheProgramEndsIt)
 {
+    struct Way
+    {
+        const char* name;
+        void (*ask)();
+    };
+    const Way ways[] = {
+        {"the window manager's close request", [] { RequestClose(MainWindow); }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+    };
     struct Moment
     {
         const char* name;
-        std::function<void()> scenario;
+        std::function<void(void (*)())> scenario;
     };
     const Moment moments[] = {
         {"while the input box is open",
-         [] {
-             new WhenModal(InputBoxName, [](wxDialog& box) {
+         [](void (*ask)()) {
+             new WhenModal(InputBoxName, [ask](wxDialog& box) {
                  TypeInto(box, "24");
-                 RequestClose(MainWindow);
+                 ask();
              });
              ChooseSearchSeries();
          }},
         {"right after Return in the input box",
-         [] {
-             new WhenModal(InputBoxName, [](wxDialog& box) {
+         [](void (*ask)()) {
+             new WhenModal(InputBoxName, [ask](wxDialog& box) {
                  TypeInto(box, "24");
                  ASSERT_TRUE(Xdotool("key Return"));
-                 RequestClose(MainWindow);
+                 ask();
              });
              ChooseSearchSeries();
          }},
         {"while the not-found box shows",
-         [] {
+         [](void (*ask)()) {
              new WhenModal(InputBoxName, [](wxDialog& box) {
                  TypeInto(box, "zzz");
                  ASSERT_TRUE(Xdotool("key Return"));
              });
-             new WhenModal(MessageBoxName, [](wxDialog&) { RequestClose(MainWindow); });
+             new WhenModal(MessageBoxName, [ask](wxDialog&) { ask(); });
              ChooseSearchSeries();
          }},
     };
     run.scenarioEndsChild = false;
     run.limit = std::chrono::seconds(30);
-    for (const Moment& moment : moments) {
-        SCOPED_TRACE(moment.name);
-        const ProgramOutcome outcome = RunProgram(moment.scenario, run);
-        EXPECT_TRUE(outcome.exited);
-        EXPECT_EQ(outcome.exitCode, 0);
+    for (const Way& way : ways) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(way.name) + " " + moment.name);
+            const ProgramOutcome outcome = RunProgram([&] { moment.scenario(way.ask); }, run);
+            EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal;
+            EXPECT_EQ(outcome.exitCode, 0);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "swf_movie.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -503,6 +504,7 @@ TEST(HostileGui, ASearchStuckOnASilentServerIsLeftWithinASecond)
         {"Esc", [] { EXPECT_TRUE(Xdotool("key Escape")); }, false},
         {"closing the main window", [] { RequestClose(MainWindow); }, true},
         {"closing the playlist", [] { RequestClose(PlaylistWindow); }, true},
+        {"SIGTERM, as the session ending sends it", [] { std::raise(SIGTERM); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

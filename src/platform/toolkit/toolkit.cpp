@@ -1,10 +1,14 @@
 #include "platform/toolkit/toolkit.h"
 
+#include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -12,6 +16,22 @@
 namespace {
 
 bool loopStarted = false;
+
+constexpr std::array<int, 3> EndSignals = {SIGTERM, SIGINT, SIGHUP};
+std::array<guint, EndSignals.size()> endSignalSources{};
+void (*endAsked)() = nullptr;
+
+gboolean OnEndSignal(gpointer index)
+{
+    // Once the sources are gone, GLib gives the signals back their default action.
+    for (std::size_t i = 0; i < endSignalSources.size(); ++i) {
+        if (const guint source = std::exchange(endSignalSources[i], 0); source != 0 && i != GPOINTER_TO_SIZE(index))
+            g_source_remove(source);
+    }
+    if (endAsked != nullptr)
+        endAsked();
+    return G_SOURCE_REMOVE;
+}
 
 class ProgramApp : public wxApp
 {
@@ -74,4 +94,13 @@ void QuitMessageLoop()
 {
     if (loopStarted && wxTheApp)
         wxTheApp->ExitMainLoop();
+}
+
+void OnEndAsked(void (*asked)())
+{
+    endAsked = asked;
+    for (std::size_t i = 0; i < EndSignals.size(); ++i) {
+        if (endSignalSources[i] == 0)
+            endSignalSources[i] = g_unix_signal_add(EndSignals[i], OnEndSignal, GSIZE_TO_POINTER(i));
+    }
 }

@@ -10,3 +10,8 @@ bool IsToolkitInitialized();
 void RunMessageLoop();
 // Ends the message loop once it has started; before that, does nothing.
 void QuitMessageLoop();
+
+// Calls `asked` from the message loop when the system asks the program to end: SIGTERM (the session ending, a
+// service manager, kill), SIGINT or SIGHUP (its terminal). Only the first such signal is taken; any later one ends
+// the process at once, as it would have without this.
+void OnEndAsked(void (*asked)());

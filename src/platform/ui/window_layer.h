@@ -23,6 +23,9 @@ bool AnyWindowOpen();
 
 // Destroys an open window: its will-be-destroyed event, then the window and its controls.
 void DestroyWindow(const WindowDefinition& window);
+// Asks an open window to close as its close button does: at once, or, while a dialog or busy work holds the
+// program, once they have ended.
+void RequestWindowClose(const WindowDefinition& window);
 
 // Properties by number. Reading a property the target does not have, or of a window that is not open, gives
 // an empty value of the property's type; writing one changes nothing.

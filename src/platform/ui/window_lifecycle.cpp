@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 
 using namespace window_layer;
@@ -66,6 +67,23 @@ void DestroyWindow(const WindowDefinition& definition)
         ExitLoopWhenActive(modalLoop);
     if (!AnyWindowOpen())
         QuitMessageLoop(); // the program's last window
+}
+
+void RequestWindowClose(const WindowDefinition& definition)
+{
+    const WindowState* window = FindOpenWindow(&definition);
+    if (window == nullptr)
+        return;
+    GdkWindow* native = gtk_widget_get_window(static_cast<GtkWidget*>(window->frame->GetHandle()));
+    if (native == nullptr)
+        return;
+    // The window manager's own request, queued as it would come from the display: the dialogs and busy work
+    // that hold the program see it as they see the close button.
+    GdkEvent* request = gdk_event_new(GDK_DELETE);
+    request->any.window = GDK_WINDOW(g_object_ref(native));
+    request->any.send_event = TRUE;
+    gdk_event_put(request);
+    gdk_event_free(request);
 }
 
 void DestroyControl(const ControlRef& ref)
