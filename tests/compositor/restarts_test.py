@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program started again and again, each start the moment the instance before it was ended by SIGTERM, as a
 session that ends it and starts it anew does: every start shows its two windows drawn, not black, the playlist docked
-beside the main window, as a start on a quiet desktop does.
+beside the main window, as a start on a quiet desktop does; every instance ended by SIGTERM closes as its close
+button closes it, with exit code 0.
 
 Run it on an X server with a window manager (under_openbox.sh). A start on a quiet desktop draws its windows and
 places the playlist beside the main window as it shows them, and has the playlist's height settled within the second
@@ -34,6 +35,7 @@ SCALE = int(os.environ.get("GDK_SCALE", "1"))
 SLACK = 2 * (SCALE - 1)  # device pixels an edge may stand off, the toolkit rounding to the program's pixels
 SHOWN_WITHIN = 1.5    # seconds from showing the windows to their being drawn, the playlist beside the main window
 SETTLED_WITHIN = 5.0  # seconds from showing the windows to the playlist's being docked at its full height
+ENDED_WITHIN = 10.0   # seconds from SIGTERM to the instance's end
 
 
 class Failed(Exception):
@@ -145,6 +147,17 @@ def start(program, number, environment, log):
     return process
 
 
+def check_ended(process, number):
+    """The instance ended by SIGTERM closed as the user closes it: its end sequence ran and it ended with 0."""
+    try:
+        code = process.wait(timeout=ENDED_WITHIN)
+    except subprocess.TimeoutExpired:
+        raise Failed(f"instance {number}: still running {ENDED_WITHIN} s after SIGTERM; its main thread:\n"
+                     f"{main_thread_stack(process.pid)}")
+    if code != 0:
+        raise Failed(f"instance {number}: ended with {code} after SIGTERM, not with 0 as when it is closed")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -154,8 +167,6 @@ def main():
     environment.pop("GDK_BACKEND")
     if PROGRAM_GDK_BACKEND is not None:
         environment["GDK_BACKEND"] = PROGRAM_GDK_BACKEND
-    if "ASAN_OPTIONS" in environment:
-        environment["ASAN_OPTIONS"] += ":detect_leaks=0"  # each instance is ended by a signal
     # A signal that ends the test (its time limit's, Ctrl+C) ends it through the cleanup below.
     for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(number, lambda n, _frame: sys.exit(128 + n))
@@ -164,8 +175,11 @@ def main():
     try:
         for number in range(1, starts + 1):
             processes.append(start(program, number, environment, log))
+            if number > 1:
+                check_ended(processes[-2], number - 1)
             # The next start follows at once, the instance still ending.
             processes[-1].terminate()
+        check_ended(processes[-1], starts)
     except Failed as failure:
         print("FAIL:", failure, file=sys.stderr, flush=True)
         log.seek(0)
@@ -177,7 +191,8 @@ def main():
                 process.kill()
         for process in processes:
             process.wait()
-    print(f"PASS: {starts} starts, each right after the instance before it was ended by SIGTERM, docked and drawn")
+    print(f"PASS: {starts} starts, each right after the instance before it was ended by SIGTERM, docked and drawn; "
+          f"each instance ended by SIGTERM ended with 0")
     return 0
 
 
