@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The program started again and again, each start the moment the instance before it was ended by SIGTERM, as a
 session that ends it and starts it anew does: every start shows its two windows drawn, not black, the playlist docked
-beside the main window, as a start on a quiet desktop does; every instance ended by SIGTERM closes as its close
-button closes it, with exit code 0.
+beside the main window, as a start on a quiet desktop does, and takes a key typed at once; every instance ended by
+SIGTERM closes as its close button closes it, with exit code 0.
 
 Run it on an X server with a window manager (under_openbox.sh). A start on a quiet desktop draws its windows and
 places the playlist beside the main window as it shows them, and has the playlist's height settled within the second
 in which it takes the window manager's placement as it comes; a start that shows a window black, or the playlist
 elsewhere, for a second and a half fails, and says where the program's main thread was at that moment (eu-stack).
+F6, typed as soon as the main window has the keyboard focus, must take the focus to the playlist.
 GDK_SCALE passes to the program.
 
 Usage: restarts_test.py STARTS PROGRAM
@@ -86,6 +87,11 @@ def docked(main, playlist):
     return beside(main, playlist) and p is not None and m is not None and near(p[3], m[3])
 
 
+def focused():
+    """The window that has the keyboard focus."""
+    return run("xdotool", "getwindowfocus").strip()
+
+
 def drawn(xid):
     """Whether the window shows more than black: an unpainted window is all black on this X server."""
     display = Gdk.Display.get_default()
@@ -141,6 +147,12 @@ def start(program, number, environment, log):
 
     placed = wait_until("drawn with the playlist beside the main window",
                         lambda: beside(main, playlist) and drawn(main) and drawn(playlist), SHOWN_WITHIN)
+    # The user types as soon as the main window is active.
+    wait_until("with the keyboard focus in the main window", lambda: focused() == main, SHOWN_WITHIN)
+    subprocess.run(["xdotool", "key", "F6"], check=True)
+    typed = time.monotonic() - shown
+    wait_until("with the keyboard focus in the playlist after F6", lambda: focused() == playlist,
+               typed + SHOWN_WITHIN)
     settled = wait_until("docked", lambda: docked(main, playlist), SETTLED_WITHIN)
     print(f"start {number}: drawn, the playlist beside the main window, {placed:.2f} s after showing its windows; "
           f"docked at {settled:.2f} s", flush=True)
@@ -191,8 +203,8 @@ def main():
                 process.kill()
         for process in processes:
             process.wait()
-    print(f"PASS: {starts} starts, each right after the instance before it was ended by SIGTERM, docked and drawn; "
-          f"each instance ended by SIGTERM ended with 0")
+    print(f"PASS: {starts} starts, each right after the instance before it was ended by SIGTERM, docked and drawn, "
+          f"F6 taken at once; each instance ended by SIGTERM ended with 0")
     return 0
 
 
