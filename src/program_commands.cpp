@@ -28,8 +28,7 @@ void BindProgramCommands()
     commands.openMobileVideoWindow = OpenMobileVideoWindow;
     commands.openDonationPage = OpenDonationPage;
     commands.playEpisode = PlayEpisode;
-    commands.playNextEpisode = PlayNextEpisode;
-    commands.playPreviousEpisode = PlayPreviousEpisode;
+    commands.playerCommand = CarryOutPlayerCommand;
     commands.mainWindowOpened = PublishMediaControl;
     commands.playbackChanged = ShowPlaybackOnMediaControl;
     BindWindowCommands(commands);

@@ -2,6 +2,7 @@
 
 #include "common/code_page.h"
 #include "platform/desktop/media_control.h"
+#include "platform/window_model/list_row.h"
 #include "playback/play_episode.h"
 #include "shell/windows.h"
 
@@ -10,13 +11,12 @@
 namespace {
 
 std::unique_ptr<MediaControl> mediaControl;
-int track = 0;
-std::string trackTitle;
 
 MediaControlState PlaybackNow()
 {
+    const BrowserPlayback playback = BrowserShows(PlayerBrowser);
     MediaControlState state;
-    switch (BrowserPlaybackStatus(PlayerBrowser)) {
+    switch (playback.status) {
     case PlaybackStatus::Playing:
         state.status = MediaControlState::Status::Playing;
         break;
@@ -26,16 +26,9 @@ MediaControlState PlaybackNow()
     default:
         break;
     }
-    // The caption names the episode chosen; before any, it is the program's own.
-    const Text caption = GetTextProperty(MainWindow, Property::Caption);
-    state.title = caption == MainWindowCaption() ? std::string() : TextToUtf8(caption);
-    if (state.title != trackTitle) {
-        trackTitle = state.title;
-        ++track;
-    }
-    state.track = state.title.empty() ? 0 : track;
-    state.canPlay = state.status == MediaControlState::Status::Paused;
-    state.canPause = state.status == MediaControlState::Status::Playing;
+    // As the caption shows it: one line, nothing that reorders the text around it, cut where a row is.
+    state.title = ListRowText(TextToUtf8(playback.title));
+    state.row = RowPlaying();
     state.canGoNext = HasNextEpisode();
     state.canGoPrevious = HasPreviousEpisode();
     return state;
@@ -47,17 +40,8 @@ void PublishMediaControl()
 {
     if (mediaControl)
         return;
-    MediaControlActions actions;
-    actions.raise = [] { ActivateWindow(MainWindow); };
-    actions.quit = [] { DestroyWindow(MainWindow); }; // as Esc: the program ends with 0
-    actions.playPause = [] { BrowserTogglePause(PlayerBrowser); };
-    actions.play = [] { BrowserResume(PlayerBrowser); };
-    actions.pause = [] { BrowserPause(PlayerBrowser); };
-    actions.stop = [] { BrowserPause(PlayerBrowser); }; // a movie stopped would start again: it waits instead
-    actions.next = PlayNextEpisode;
-    actions.previous = PlayPreviousEpisode;
     mediaControl = std::make_unique<MediaControl>("翎岫优酷网电视剧播放器", "io.github.series_player.SeriesPlayer",
-                                                  std::move(actions));
+                                                  [](PlayerCommand command) { CarryOutPlayerCommand(command); });
     ShowPlaybackOnMediaControl();
 }
 

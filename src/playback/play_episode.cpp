@@ -11,32 +11,22 @@ namespace {
 int playedRow = -1;
 Text playedEntry;
 
-int RowPlaying()
+// Where Next and Previous go from: the row playing, or before any, the row selected.
+int RowToGoFrom()
 {
-    if (playedRow >= 0 && ListBoxEntry(PlaylistBox, playedRow) == playedEntry)
-        return playedRow;
-    return GetIntProperty(PlaylistBox, Property::CurrentSelection);
+    const int playing = RowPlaying();
+    return playing >= 0 ? playing : GetIntProperty(PlaylistBox, Property::CurrentSelection);
 }
 
 std::optional<int> Neighbour(int step)
 {
-    return NeighbourEpisode(ListBoxCount(PlaylistBox), RowPlaying(), step,
+    return NeighbourEpisode(ListBoxCount(PlaylistBox), RowToGoFrom(), step,
                             [](int row) { return ListBoxEntry(PlaylistBox, row); });
 }
 
-void PlayNeighbour(int step)
+// The row's title becomes the caption, and its episode, when it has an address, plays under that title.
+void PlayRow(int row)
 {
-    if (const std::optional<int> row = Neighbour(step)) {
-        SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{*row});
-        PlayEpisode();
-    }
-}
-
-} // namespace
-
-void PlayEpisode()
-{
-    const std::int32_t row = GetIntProperty(PlaylistBox, Property::CurrentSelection);
     const Text entry = ListBoxEntry(PlaylistBox, row);
     const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(entry);
     if (!episode)
@@ -45,18 +35,48 @@ void PlayEpisode()
     if (episode->address) {
         playedRow = row;
         playedEntry = entry;
-        BrowserNavigate(PlayerBrowser, *episode->address);
+        BrowserNavigate(PlayerBrowser, *episode->address, episode->title);
     }
 }
 
-void PlayNextEpisode()
+void PlayNeighbour(int step)
 {
-    PlayNeighbour(1);
+    if (const std::optional<int> row = Neighbour(step)) {
+        SetProperty(PlaylistBox, Property::CurrentSelection, std::int32_t{*row});
+        PlayRow(*row);
+    }
 }
 
-void PlayPreviousEpisode()
+} // namespace
+
+void PlayEpisode()
 {
-    PlayNeighbour(-1);
+    PlayRow(GetIntProperty(PlaylistBox, Property::CurrentSelection));
+}
+
+bool CarryOutPlayerCommand(PlayerCommand command)
+{
+    switch (command) {
+    case PlayerCommand::Next:
+        PlayNeighbour(1);
+        return true;
+    case PlayerCommand::Previous:
+        PlayNeighbour(-1);
+        return true;
+    case PlayerCommand::Raise:
+        ActivateWindow(MainWindow);
+        return true;
+    case PlayerCommand::Quit:
+        DestroyWindow(MainWindow); // as Esc: the program ends with 0
+        return true;
+    default:
+        return BrowserCommand(PlayerBrowser, command);
+    }
+}
+
+int RowPlaying()
+{
+    return playedRow >= 0 && ListBoxEntry(PlaylistBox, playedRow) == playedEntry ? playedRow : -1;
 }
 
 bool HasNextEpisode()

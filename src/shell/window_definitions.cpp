@@ -29,47 +29,24 @@ void RunBoundCommand()
         handler();
 }
 
-template <Handler WindowCommands::*command>
-bool RunBoundCommandByKey()
+// The player's commands, from either window's keys and the player's context menu.
+bool RunPlayerCommand(PlayerCommand command)
 {
-    RunBoundCommand<command>();
-    return true;
+    return boundCommands.playerCommand != nullptr && boundCommands.playerCommand(command);
 }
 
-bool ToggleFullscreen()
-{
-    BrowserToggleFullscreen(PlayerBrowser);
-    return true;
-}
-
-bool LeaveFullscreen()
-{
-    return BrowserLeaveFullscreen(PlayerBrowser);
-}
-
-bool TogglePause()
-{
-    BrowserTogglePause(PlayerBrowser);
-    return true;
-}
-
-bool PauseMovie()
-{
-    BrowserPause(PlayerBrowser);
-    return true;
-}
-
-// The keys of the player in both windows; the main window adds Esc and Space.
+// The keys of the player in both windows; the main window adds Esc.
 std::vector<KeyBinding> PlayerKeys()
 {
     return {
-        {BoundKey::F11, ToggleFullscreen, true},
-        {BoundKey::N, RunBoundCommandByKey<&WindowCommands::playNextEpisode>, false},
-        {BoundKey::P, RunBoundCommandByKey<&WindowCommands::playPreviousEpisode>, false},
-        {BoundKey::MediaPlayPause, TogglePause, true},
-        {BoundKey::MediaStop, PauseMovie, true},
-        {BoundKey::MediaNext, RunBoundCommandByKey<&WindowCommands::playNextEpisode>, true},
-        {BoundKey::MediaPrevious, RunBoundCommandByKey<&WindowCommands::playPreviousEpisode>, true},
+        {BoundKey::F11, PlayerCommand::ToggleFullscreen, true},
+        {BoundKey::Space, PlayerCommand::PlayPause, false},
+        {BoundKey::N, PlayerCommand::Next, false},
+        {BoundKey::P, PlayerCommand::Previous, false},
+        {BoundKey::MediaPlayPause, PlayerCommand::PlayPause, true},
+        {BoundKey::MediaStop, PlayerCommand::Stop, true},
+        {BoundKey::MediaNext, PlayerCommand::Next, true},
+        {BoundKey::MediaPrevious, PlayerCommand::Previous, true},
     };
 }
 
@@ -127,8 +104,8 @@ WindowDefinition MakeMainWindow()
     window.nextPane = &playlistWindow;
     window.icon = ApplicationIcon();
     window.keys = PlayerKeys();
-    window.keys.push_back({BoundKey::Escape, LeaveFullscreen, true});
-    window.keys.push_back({BoundKey::Space, TogglePause, false});
+    window.keys.push_back({BoundKey::Escape, PlayerCommand::LeaveFullscreen, true});
+    window.commanded = RunPlayerCommand;
     ControlDefinition player = Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text());
     player.playbackChanged = RunBoundCommand<&WindowCommands::playbackChanged>;
     window.controls.push_back(player);
@@ -152,6 +129,7 @@ WindowDefinition MakePlaylistWindow()
     window.escCloses = false;
     window.nextPane = &mainWindow;
     window.keys = PlayerKeys();
+    window.commanded = RunPlayerCommand;
 
     ControlDefinition list;
     list.id = PlaylistBoxId;
@@ -160,6 +138,7 @@ WindowDefinition MakePlaylistWindow()
     list.accessibleName = TextFromUtf8("播放列表");
     list.rect = Rect{-1, -1, 317, 432};
     list.doubleClicked = RunBoundCommand<&WindowCommands::playEpisode>;
+    list.selectionChanged = RunBoundCommand<&WindowCommands::playbackChanged>; // what Next and Previous lead to
     window.controls.push_back(list);
 
     window.menu = {

@@ -15,9 +15,9 @@ extern const ControlRef MobileBrowser;
 // MainWindow's designed caption.
 Text MainWindowCaption();
 
-// The keys of both windows (besides Esc closing MainWindow, and F6 between the two):
+// The keys of both windows (besides Esc closing MainWindow, and F6 between the two), each a player command:
 // - F11: the player fills the screen, or leaves it; Esc leaves it too, without closing MainWindow;
-// - Space, in MainWindow while the player does not have the focus: pauses the movie, or goes on;
+// - Space, while the player does not have the focus: pauses the movie, or goes on;
 // - N and P: the next and the previous episode of the playlist;
 // - the keyboard's media keys: play or pause, stop (a pause), next and previous, even in the player.
 
@@ -30,9 +30,8 @@ struct WindowCommands
     Handler openMobileVideoWindow = nullptr; // 搜索 → 手机视频下载
     Handler openDonationPage = nullptr;      // 搜索 → 捐助作者
     Handler playEpisode = nullptr;           // a double-click on an entry of PlaylistBox
-    Handler playNextEpisode = nullptr;       // N, or the media key, in either window
-    Handler playPreviousEpisode = nullptr;   // P, or the media key
+    CommandHandler playerCommand = nullptr;  // the keys above and the player's context menu, in either window
     Handler mainWindowOpened = nullptr;      // once MainWindow and PlaylistWindow are open and arranged
-    Handler playbackChanged = nullptr;       // what PlayerBrowser's player shows changed
+    Handler playbackChanged = nullptr;       // what PlayerBrowser's player shows, or the playlist offers, changed
 };
 void BindWindowCommands(const WindowCommands& commands);

@@ -99,7 +99,8 @@ public:
 
 // One event for the player, in words: "choose m1 title", "prepare m1", "found m1 CHOICE", "commit page",
 // "load-failed page kept|replaced", "shown m1", "ended asked|crash", "unresponsive", "responsive",
-// "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS", "pause" (the user's key),
+// "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS", "pause" (the user's
+// play/pause), "play", "hold" (a pause only), "stop", "other" (a command not the player's), "modal open|closed",
 // "status playing|paused|stopped" (checked, not an event), "f11", "esc", "page-fullscreen on|off", "screen-taken",
 // "fullscreen yes|no" (checked, not an event), "told yes|no" (checked: whether a media control was told of a
 // change since the check before).
@@ -129,11 +130,21 @@ void Happen(Player& player, FakeView& view, const std::string& event)
                                           : b == "busy" ? PlayAnswer::Busy
                                                         : PlayAnswer::NotOurs);
     else if (what == "pause")
-        player.TogglePause();
+        player.Command(PlayerCommand::PlayPause);
     else if (what == "f11")
-        player.ToggleFullscreen();
+        player.Command(PlayerCommand::ToggleFullscreen);
     else if (what == "esc")
-        EXPECT_EQ(player.LeaveFullscreen(), a == "taken") << "esc " << a;
+        EXPECT_EQ(player.Command(PlayerCommand::LeaveFullscreen), a == "taken") << "esc " << a;
+    else if (what == "modal")
+        player.ModalShown(a == "open");
+    else if (what == "play")
+        player.Command(PlayerCommand::Play);
+    else if (what == "hold")
+        player.Command(PlayerCommand::Pause);
+    else if (what == "stop")
+        player.Command(PlayerCommand::Stop);
+    else if (what == "other")
+        EXPECT_FALSE(player.Command(PlayerCommand::Next)) << "Next is the playlist's";
     else if (what == "page-fullscreen")
         player.PageFullscreen(a == "on");
     else if (what == "screen-taken")
@@ -527,6 +538,53 @@ TEST(Player, PausesOnlyAMovieOnScreen)
              {"pause", {}},
              {"status stopped", {}},
          }},
+        {"play and pause put the movie into a state, whatever came before; stop pauses",
+         After(FirstTwoPlay,
+               {
+                   {"play", {}},
+                   {"hold", {"pause"}},
+                   {"hold", {}},
+                   {"stop", {}},
+                   {"pause", {"resume"}},
+                   {"play", {}},
+                   {"stop", {"pause"}},
+                   {"status paused", {}},
+                   {"play", {"resume"}},
+                   {"other", {}},
+                   {"status playing", {}},
+               })},
+        {"nothing chosen, loading, failed: play and pause do nothing",
+         {
+             {"play", {}},
+             {"hold", {}},
+             {"choose m1 one", {"page m1 #1"}},
+             {"hold", {}},
+             {"play", {}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+             {"report failed 1 usable 无法连接", {}},
+             {"stop", {}},
+             {"status stopped", {}},
+         }},
+        {"a movie that fails while on screen, paused or not, is no longer playing",
+         After(FirstTwoPlay,
+               {
+                   {"pause", {"pause"}},
+                   {"report failed 2 spent 内容", {}},
+                   {"status stopped", {}},
+                   {"told yes", {}},
+                   {"pause", {}},
+               })},
+        {"a burst of play/pause ends as its last says",
+         After(FirstTwoPlay,
+               [] {
+                   std::vector<Step> burst;
+                   for (int i = 0; i < 3000; ++i)
+                       burst.push_back({"pause", {i % 2 == 0 ? "pause" : "resume"}});
+                   burst.push_back({"status playing", {}});
+                   burst.push_back({"pause", {"pause"}});
+                   burst.push_back({"status paused", {}});
+                   return burst;
+               }())},
         {"the next choice plays, unpaused", After(FirstTwoPlay,
                                                   {
                                                       {"pause", {"pause"}},
@@ -578,11 +636,30 @@ TEST(Player, FillsTheScreenForTheUserAndForAPage)
                                                               {"page-fullscreen on", {}},
                                                               {"f11", {"page leaves fullscreen", "back in window"}},
                                                           })},
+        {"a modal window: fullscreen is left before it shows and is not taken while it is open, Esc passes",
+         After(FirstTwoPlay,
+               {
+                   {"f11", {"fill screen"}},
+                   {"modal open", {"back in window"}},
+                   {"fullscreen no", {}},
+                   {"f11", {}},
+                   {"fullscreen no", {}},
+                   {"page-fullscreen on", {"page leaves fullscreen"}},
+                   {"fullscreen no", {}},
+                   {"esc passed", {}},
+                   {"pause", {"pause"}},
+                   {"modal closed", {}},
+                   {"f11", {"fill screen"}},
+                   {"page-fullscreen on", {}},
+                   {"modal open", {"page leaves fullscreen", "back in window"}},
+                   {"modal closed", {}},
+                   {"page-fullscreen on", {"fill screen"}},
+               })},
         {"the desktop takes the screen back, or the page's process ends",
          After(FirstTwoPlay,
                {
                    {"page-fullscreen on", {"fill screen"}},
-                   {"screen-taken", {"page leaves fullscreen"}},
+                   {"screen-taken", {"page leaves fullscreen", "back in window"}},
                    {"fullscreen no", {}},
                    {"esc passed", {}},
                    {"page-fullscreen on", {"fill screen"}},

@@ -2,10 +2,10 @@
 
 #include "common/session_bus.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include <gio/gio.h>
 
@@ -16,46 +16,18 @@ constexpr const char* RootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* PlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-constexpr const char* Introspection = R"(<node>
-  <interface name="org.mpris.MediaPlayer2">
-    <method name="Raise"/>
-    <method name="Quit"/>
-    <property name="CanQuit" type="b" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-    <property name="HasTrackList" type="b" access="read"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
-    <property name="SupportedUriSchemes" type="as" access="read"/>
-    <property name="SupportedMimeTypes" type="as" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="Next"/>
-    <method name="Previous"/>
-    <method name="Pause"/>
-    <method name="PlayPause"/>
-    <method name="Stop"/>
-    <method name="Play"/>
-    <method name="Seek"><arg direction="in" name="Offset" type="x"/></method>
-    <method name="SetPosition">
-      <arg direction="in" name="TrackId" type="o"/><arg direction="in" name="Position" type="x"/>
-    </method>
-    <method name="OpenUri"><arg direction="in" name="Uri" type="s"/></method>
-    <signal name="Seeked"><arg name="Position" type="x"/></signal>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Rate" type="d" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Volume" type="d" access="read"/>
-    <property name="Position" type="x" access="read"/>
-    <property name="MinimumRate" type="d" access="read"/>
-    <property name="MaximumRate" type="d" access="read"/>
-    <property name="CanGoNext" type="b" access="read"/>
-    <property name="CanGoPrevious" type="b" access="read"/>
-    <property name="CanPlay" type="b" access="read"/>
-    <property name="CanPause" type="b" access="read"/>
-    <property name="CanSeek" type="b" access="read"/>
-    <property name="CanControl" type="b" access="read"/>
-  </interface>
-</node>)";
+// What the properties are read from.
+struct Values
+{
+    const std::string& identity;
+    const std::string& desktopEntry;
+    const MediaControlState& state;
+};
+
+GVariant* Boolean(bool value)
+{
+    return g_variant_new_boolean(value ? TRUE : FALSE);
+}
 
 const char* StatusName(MediaControlState::Status status)
 {
@@ -69,30 +41,161 @@ const char* StatusName(MediaControlState::Status status)
     }
 }
 
+// An episode is current from its choice on, loading, playing, paused or failed: Play and Pause apply to it.
+bool EpisodeCurrent(const MediaControlState& state)
+{
+    return !state.title.empty();
+}
+
 GVariant* Metadata(const MediaControlState& state)
 {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     const std::string track =
-        state.track > 0 ? "/io/github/series_player/episode/" + std::to_string(state.track) : NoTrack;
+        EpisodeCurrent(state) && state.row >= 0 ? "/io/github/series_player/row/" + std::to_string(state.row) : NoTrack;
     g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(track.c_str()));
-    if (!state.title.empty())
+    if (EpisodeCurrent(state))
         g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(state.title.c_str()));
     return g_variant_builder_end(&builder);
 }
 
-GVariant* EmptyStrings()
+// The properties of both interfaces, each named here once: the interface description and the answers are made
+// from this table. Writable ones are read/write in the specification; a write is accepted and changes nothing.
+struct PropertyEntry
 {
-    return g_variant_new_strv(nullptr, 0);
+    const char* interface;
+    const char* name;
+    const char* type;
+    bool writable;
+    GVariant* (*value)(const Values&);
+};
+
+const PropertyEntry Properties[] = {
+    {RootInterface, "CanQuit", "b", false, [](const Values&) { return Boolean(true); }},
+    {RootInterface, "CanRaise", "b", false, [](const Values&) { return Boolean(true); }},
+    {RootInterface, "HasTrackList", "b", false, [](const Values&) { return Boolean(false); }},
+    {RootInterface, "Identity", "s", false, [](const Values& v) { return g_variant_new_string(v.identity.c_str()); }},
+    {RootInterface, "DesktopEntry", "s", false,
+     [](const Values& v) { return g_variant_new_string(v.desktopEntry.c_str()); }},
+    {RootInterface, "SupportedUriSchemes", "as", false, [](const Values&) { return g_variant_new_strv(nullptr, 0); }},
+    {RootInterface, "SupportedMimeTypes", "as", false, [](const Values&) { return g_variant_new_strv(nullptr, 0); }},
+    {PlayerInterface, "PlaybackStatus", "s", false,
+     [](const Values& v) { return g_variant_new_string(StatusName(v.state.status)); }},
+    {PlayerInterface, "Rate", "d", true, [](const Values&) { return g_variant_new_double(1.0); }},
+    {PlayerInterface, "Metadata", "a{sv}", false, [](const Values& v) { return Metadata(v.state); }},
+    {PlayerInterface, "Volume", "d", true, [](const Values&) { return g_variant_new_double(1.0); }},
+    {PlayerInterface, "Position", "x", false, [](const Values&) { return g_variant_new_int64(0); }},
+    {PlayerInterface, "MinimumRate", "d", false, [](const Values&) { return g_variant_new_double(1.0); }},
+    {PlayerInterface, "MaximumRate", "d", false, [](const Values&) { return g_variant_new_double(1.0); }},
+    {PlayerInterface, "CanGoNext", "b", false, [](const Values& v) { return Boolean(v.state.canGoNext); }},
+    {PlayerInterface, "CanGoPrevious", "b", false, [](const Values& v) { return Boolean(v.state.canGoPrevious); }},
+    {PlayerInterface, "CanPlay", "b", false, [](const Values& v) { return Boolean(EpisodeCurrent(v.state)); }},
+    {PlayerInterface, "CanPause", "b", false, [](const Values& v) { return Boolean(EpisodeCurrent(v.state)); }},
+    {PlayerInterface, "CanSeek", "b", false, [](const Values&) { return Boolean(false); }},
+    {PlayerInterface, "CanControl", "b", false, [](const Values&) { return Boolean(true); }},
+};
+
+// The methods, with the command each asks for; those without one are answered and do nothing.
+struct MethodEntry
+{
+    const char* interface;
+    const char* name;
+    const char* arguments; // their description
+    bool commands;
+    PlayerCommand command;
+};
+
+const MethodEntry Methods[] = {
+    {RootInterface, "Raise", "", true, PlayerCommand::Raise},
+    {RootInterface, "Quit", "", true, PlayerCommand::Quit},
+    {PlayerInterface, "Next", "", true, PlayerCommand::Next},
+    {PlayerInterface, "Previous", "", true, PlayerCommand::Previous},
+    {PlayerInterface, "Pause", "", true, PlayerCommand::Pause},
+    {PlayerInterface, "PlayPause", "", true, PlayerCommand::PlayPause},
+    {PlayerInterface, "Stop", "", true, PlayerCommand::Stop},
+    {PlayerInterface, "Play", "", true, PlayerCommand::Play},
+    {PlayerInterface, "Seek", R"(<arg direction="in" name="Offset" type="x"/>)", false, PlayerCommand::Stop},
+    {PlayerInterface, "SetPosition",
+     R"(<arg direction="in" name="TrackId" type="o"/><arg direction="in" name="Position" type="x"/>)", false,
+     PlayerCommand::Stop},
+    {PlayerInterface, "OpenUri", R"(<arg direction="in" name="Uri" type="s"/>)", false, PlayerCommand::Stop},
+};
+
+std::string Introspection()
+{
+    std::string xml = "<node>";
+    for (const char* interface : {RootInterface, PlayerInterface}) {
+        xml += std::string("<interface name=\"") + interface + "\">";
+        for (const MethodEntry& method : Methods) {
+            if (method.interface == interface)
+                xml += std::string("<method name=\"") + method.name + "\">" + method.arguments + "</method>";
+        }
+        if (interface == PlayerInterface)
+            xml += R"(<signal name="Seeked"><arg name="Position" type="x"/></signal>)";
+        for (const PropertyEntry& property : Properties) {
+            if (property.interface == interface)
+                xml += std::string("<property name=\"") + property.name + "\" type=\"" + property.type +
+                       "\" access=\"" + (property.writable ? "readwrite" : "read") + "\"/>";
+        }
+        xml += "</interface>";
+    }
+    return xml + "</node>";
+}
+
+const PropertyEntry* FindProperty(std::string_view interface, std::string_view name)
+{
+    const auto* found = std::find_if(std::begin(Properties), std::end(Properties), [&](const PropertyEntry& p) {
+        return (interface.empty() || interface == p.interface) && name == p.name;
+    });
+    return found != std::end(Properties) ? found : nullptr;
+}
+
+std::string Printed(GVariant* value)
+{
+    g_variant_ref_sink(value);
+    gchar* text = g_variant_print(value, TRUE);
+    std::string printed = text;
+    g_free(text);
+    g_variant_unref(value);
+    return printed;
 }
 
 } // namespace
+
+std::string MediaControlProperty(const MediaControlState& state, const std::string& name)
+{
+    const std::string none;
+    const PropertyEntry* property = FindProperty("", name);
+    return property != nullptr ? Printed(property->value(Values{none, none, state})) : std::string();
+}
+
+std::vector<std::string> ChangedMediaControlProperties(const MediaControlState& before, const MediaControlState& after)
+{
+    std::vector<std::string> changed;
+    for (const PropertyEntry& property : Properties) {
+        if (property.interface == PlayerInterface &&
+            MediaControlProperty(before, property.name) != MediaControlProperty(after, property.name))
+            changed.emplace_back(property.name);
+    }
+    return changed;
+}
+
+bool MediaControlCommand(const std::string& method, PlayerCommand& command)
+{
+    for (const MethodEntry& entry : Methods) {
+        if (method == entry.name && entry.commands) {
+            command = entry.command;
+            return true;
+        }
+    }
+    return false;
+}
 
 struct MediaControl::Bus
 {
     std::string identity;
     std::string desktopEntry;
-    MediaControlActions actions;
+    std::function<void(PlayerCommand)> commanded;
     MediaControlState state;
     GDBusNodeInfo* node = nullptr;
     GDBusConnection* connection = nullptr;
@@ -101,63 +204,21 @@ struct MediaControl::Bus
 
     GVariant* Property(const char* interface, const char* name) const
     {
-        if (std::strcmp(interface, RootInterface) == 0) {
-            if (std::strcmp(name, "CanQuit") == 0 || std::strcmp(name, "CanRaise") == 0)
-                return g_variant_new_boolean(TRUE);
-            if (std::strcmp(name, "HasTrackList") == 0)
-                return g_variant_new_boolean(FALSE);
-            if (std::strcmp(name, "Identity") == 0)
-                return g_variant_new_string(identity.c_str());
-            if (std::strcmp(name, "DesktopEntry") == 0)
-                return g_variant_new_string(desktopEntry.c_str());
-            return EmptyStrings();
-        }
-        if (std::strcmp(name, "PlaybackStatus") == 0)
-            return g_variant_new_string(StatusName(state.status));
-        if (std::strcmp(name, "Metadata") == 0)
-            return Metadata(state);
-        if (std::strcmp(name, "Position") == 0)
-            return g_variant_new_int64(0);
-        if (std::strcmp(name, "Rate") == 0 || std::strcmp(name, "Volume") == 0 ||
-            std::strcmp(name, "MinimumRate") == 0 || std::strcmp(name, "MaximumRate") == 0)
-            return g_variant_new_double(1.0);
-        if (std::strcmp(name, "CanGoNext") == 0)
-            return g_variant_new_boolean(state.canGoNext);
-        if (std::strcmp(name, "CanGoPrevious") == 0)
-            return g_variant_new_boolean(state.canGoPrevious);
-        if (std::strcmp(name, "CanPlay") == 0)
-            return g_variant_new_boolean(state.canPlay);
-        if (std::strcmp(name, "CanPause") == 0)
-            return g_variant_new_boolean(state.canPause);
-        if (std::strcmp(name, "CanControl") == 0)
-            return g_variant_new_boolean(TRUE);
-        return g_variant_new_boolean(FALSE); // CanSeek
+        const PropertyEntry* property = FindProperty(interface, name);
+        return property != nullptr ? property->value(Values{identity, desktopEntry, state}) : nullptr;
     }
 
-    void Call(const char* method) const
-    {
-        const std::pair<const char*, const std::function<void()>*> calls[] = {
-            {"Raise", &actions.raise}, {"Quit", &actions.quit},         {"PlayPause", &actions.playPause},
-            {"Play", &actions.play},   {"Pause", &actions.pause},       {"Stop", &actions.stop},
-            {"Next", &actions.next},   {"Previous", &actions.previous},
-        };
-        for (const auto& [name, action] : calls) {
-            if (std::strcmp(method, name) == 0 && *action)
-                (*action)();
-        }
-    }
-
-    void Changed(const char* interface, const std::vector<const char*>& names) const
+    void Changed(const std::vector<std::string>& names) const
     {
         if (connection == nullptr || names.empty())
             return;
         GVariantBuilder changed;
         g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
-        for (const char* name : names)
-            g_variant_builder_add(&changed, "{sv}", name, Property(interface, name));
+        for (const std::string& name : names)
+            g_variant_builder_add(&changed, "{sv}", name.c_str(), Property(PlayerInterface, name.c_str()));
         g_dbus_connection_emit_signal(connection, nullptr, ObjectPath, "org.freedesktop.DBus.Properties",
-                                      "PropertiesChanged", g_variant_new("(sa{sv}as)", interface, &changed, nullptr),
-                                      nullptr);
+                                      "PropertiesChanged",
+                                      g_variant_new("(sa{sv}as)", PlayerInterface, &changed, nullptr), nullptr);
     }
 };
 
@@ -166,20 +227,32 @@ namespace {
 void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
                   GDBusMethodInvocation* invocation, gpointer data)
 {
-    // Answered and sent first: Quit ends the program from inside the action.
+    // Answered and sent first: Quit ends the program from inside the command.
     auto* bus = static_cast<MediaControl::Bus*>(data);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     g_dbus_connection_flush_sync(bus->connection, nullptr, nullptr);
-    bus->Call(method);
+    PlayerCommand command{};
+    if (MediaControlCommand(method, command) && bus->commanded)
+        bus->commanded(command);
 }
 
 GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* name,
-                        GError**, gpointer data)
+                        GError** error, gpointer data)
 {
-    return static_cast<MediaControl::Bus*>(data)->Property(interface, name);
+    GVariant* value = static_cast<MediaControl::Bus*>(data)->Property(interface, name);
+    if (value == nullptr)
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", name);
+    return value;
 }
 
-const GDBusInterfaceVTable VTable = {OnMethodCall, OnGetProperty, nullptr, {}};
+// Rate and Volume: a player that cannot change them ignores the write.
+gboolean OnSetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, GError**,
+                       gpointer)
+{
+    return TRUE;
+}
+
+const GDBusInterfaceVTable VTable = {OnMethodCall, OnGetProperty, OnSetProperty, {}};
 
 void RegisterObjects(GDBusConnection* connection, gpointer data)
 {
@@ -194,13 +267,13 @@ void RegisterObjects(GDBusConnection* connection, gpointer data)
 
 } // namespace
 
-MediaControl::MediaControl(std::string identity, std::string desktopEntry, MediaControlActions actions)
+MediaControl::MediaControl(std::string identity, std::string desktopEntry, std::function<void(PlayerCommand)> commanded)
     : bus_(std::make_unique<Bus>())
 {
     bus_->identity = std::move(identity);
     bus_->desktopEntry = std::move(desktopEntry);
-    bus_->actions = std::move(actions);
-    bus_->node = g_dbus_node_info_new_for_xml(Introspection, nullptr);
+    bus_->commanded = std::move(commanded);
+    bus_->node = g_dbus_node_info_new_for_xml(Introspection().c_str(), nullptr);
     // The desktop's bus, as the program found it at start; without one nothing is published.
     std::string address = SessionBusAddress();
     if (address.empty()) {
@@ -218,6 +291,8 @@ MediaControl::MediaControl(std::string identity, std::string desktopEntry, Media
                                             nullptr, nullptr, nullptr);
     if (connection == nullptr)
         return;
+    // A bus that goes away takes the control with it, not the program.
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
     RegisterObjects(connection, bus_.get());
     bus_->owner = g_bus_own_name_on_connection(connection, BusName().c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
                                                nullptr, nullptr, nullptr);
@@ -244,18 +319,5 @@ std::string MediaControl::BusName()
 void MediaControl::Show(const MediaControlState& state)
 {
     const MediaControlState before = std::exchange(bus_->state, state);
-    std::vector<const char*> changed;
-    if (before.status != state.status)
-        changed.push_back("PlaybackStatus");
-    if (before.title != state.title || before.track != state.track)
-        changed.push_back("Metadata");
-    if (before.canPlay != state.canPlay)
-        changed.push_back("CanPlay");
-    if (before.canPause != state.canPause)
-        changed.push_back("CanPause");
-    if (before.canGoNext != state.canGoNext)
-        changed.push_back("CanGoNext");
-    if (before.canGoPrevious != state.canGoPrevious)
-        changed.push_back("CanGoPrevious");
-    bus_->Changed(PlayerInterface, changed);
+    bus_->Changed(ChangedMediaControlProperties(before, state));
 }

@@ -1,50 +1,48 @@
 #pragma once
 
+#include "common/player_command.h"
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The program's media control on the desktop: an MPRIS 2 player on the session bus, which the desktop's panels, a
-// phone through KDE Connect and the keyboard's media keys (through the desktop) drive. Without a session bus
-// nothing is published and nothing else changes.
+// phone through KDE Connect, playerctl and the keyboard's media keys (through the desktop) drive. Without a session
+// bus nothing is published and nothing else changes; a bus that goes away later takes the control with it, and the
+// program goes on.
 
-// What the control shows.
+// What the player shows, as the control maps it onto its properties.
 struct MediaControlState
 {
     enum class Status
     {
-        Stopped,
+        Stopped, // nothing on screen that pauses: nothing chosen, loading, failed
         Playing,
         Paused
     } status = Status::Stopped;
-    std::string title;    // the episode's, or empty when nothing is chosen
-    int track = 0;        // numbers each episode shown; 0: none
-    bool canPlay = false; // each: the action would do something now
-    bool canPause = false;
+    std::string title; // as the caption shows it; empty when no episode is current
+    int row = -1;      // the playlist row of the episode current, or -1
     bool canGoNext = false;
     bool canGoPrevious = false;
 
     friend bool operator==(const MediaControlState&, const MediaControlState&) = default;
 };
 
-// What the desktop asks of the program.
-struct MediaControlActions
-{
-    std::function<void()> raise;
-    std::function<void()> quit;
-    std::function<void()> playPause;
-    std::function<void()> play;
-    std::function<void()> pause;
-    std::function<void()> stop;
-    std::function<void()> next;
-    std::function<void()> previous;
-};
+// A property of the control's two interfaces, its value printed as D-Bus values are (GVariant text format), for
+// state; empty for a name that is none of them.
+std::string MediaControlProperty(const MediaControlState& state, const std::string& name);
+// The properties of the player interface whose values differ between the two states: what PropertiesChanged names.
+std::vector<std::string> ChangedMediaControlProperties(const MediaControlState& before, const MediaControlState& after);
+// The command a method of the control asks for; none for a method that commands nothing (Seek, OpenUri...).
+bool MediaControlCommand(const std::string& method, PlayerCommand& command);
 
 class MediaControl
 {
 public:
-    // identity: the program's name for people; desktopEntry: its desktop entry's name without ".desktop".
-    MediaControl(std::string identity, std::string desktopEntry, MediaControlActions actions);
+    // identity: the program's name for people; desktopEntry: its desktop entry's name without ".desktop";
+    // commanded: a method call's command, as the desktop asks it.
+    MediaControl(std::string identity, std::string desktopEntry, std::function<void(PlayerCommand)> commanded);
     ~MediaControl();
     MediaControl(const MediaControl&) = delete;
     MediaControl& operator=(const MediaControl&) = delete;

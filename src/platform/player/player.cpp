@@ -41,23 +41,6 @@ std::string_view Word(std::string_view& rest)
 
 } // namespace
 
-const char* PlayerStateName(PlayerState state)
-{
-    switch (state) {
-    case PlayerState::ReadyAhead:
-        return "ready-ahead";
-    case PlayerState::Loading:
-        return "loading";
-    case PlayerState::Starting:
-        return "starting";
-    case PlayerState::Playing:
-        return "playing";
-    case PlayerState::Failed:
-        return "failed";
-    }
-    return "";
-}
-
 std::optional<PageReport> ParsePageReport(std::string_view message)
 {
     using Kind = PageReport::Kind;
@@ -105,7 +88,6 @@ void Player::Choose(const std::string& address, const std::string& title)
     // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
     shown_.busyStarting = phase_ == Phase::Starting;
     choice_ = Choice{choice_.id + 1, address, title, playsFlash_ && IsFlashAddress(address)};
-    playing_ = paused_ = false;
     if (phase_ == Phase::Ending)
         return; // the choice goes on once the web process has gone
     // A view that does not answer (a script that never ends) would never take the choice.
@@ -127,6 +109,19 @@ void Player::Prepare(const std::string& address)
     pendingLoad_ = ++loads_;
     expected_ = shown_.origin + "/";
     view_.LoadPlayerPage(PlayerPageLoad{expected_, "", pendingLoad_, true, "", ""});
+}
+
+void Player::NavigationStarted(const std::string& address)
+{
+    if (navigations_.size() > 64)
+        navigations_.clear();
+    navigations_[address] = choice_.id;
+}
+
+int Player::ChoiceOf(const std::string& address) const
+{
+    const auto started = navigations_.find(address);
+    return started != navigations_.end() ? started->second : choice_.id;
 }
 
 void Player::MovieFound(const std::string& address, int choice)
@@ -157,7 +152,8 @@ void Player::LoadCommitted(const std::string& address)
     // Another document: a plain page, or a player page brought back from the history, which says so when it runs.
     shown_ = Shown{Shown::PlainPage, OriginOf(address)};
     pendingLoad_ = 0;
-    if (phase_ == Phase::Navigating)
+    // The plain page asked for has come, or another document has replaced the movie shown.
+    if (phase_ == Phase::Navigating || phase_ == Phase::Playing || phase_ == Phase::Paused)
         Settle(Phase::None);
 }
 
@@ -195,7 +191,6 @@ void Player::AddressShown(const std::string& address)
 void Player::WebProcessEnded(bool asked)
 {
     const Telling telling(*this);
-    playing_ = paused_ = false;
     PageFullscreen(false); // the page's fullscreen went with its process
     const bool ending = phase_ == Phase::Ending;
     responsive_ = true;
@@ -282,12 +277,14 @@ void Player::Reported(const PageReport& report)
         }
         break;
     case Kind::Playing:
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting)
+            Settle(Phase::Playing);
+        break;
     case Kind::Failed:
-        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting) {
+        // Before the first frame, or after it: the movie on screen has gone, and the page says why.
+        if (phase_ != Phase::None && phase_ != Phase::PageLoading && phase_ != Phase::Navigating &&
+            phase_ != Phase::Ending)
             Settle(Phase::None);
-            playing_ = report.kind == Kind::Playing;
-            paused_ = false;
-        }
         break;
     default:
         break;
@@ -340,52 +337,69 @@ void Player::WatchRanOut()
     }
 }
 
-void Player::TogglePause()
+bool Player::Command(PlayerCommand command)
 {
     const Telling telling(*this);
-    if (paused_)
+    switch (command) {
+    case PlayerCommand::ToggleFullscreen:
+        if (Fullscreen()) {
+            LeaveFullscreen();
+        } else if (!modal_) {
+            screen_ = Screen::FullByUser;
+            view_.FillScreen(true);
+        }
+        return true;
+    case PlayerCommand::LeaveFullscreen:
+        return LeaveFullscreen();
+    case PlayerCommand::PlayPause:
+        if (phase_ == Phase::Paused)
+            Resume();
+        else
+            Pause();
+        return true;
+    case PlayerCommand::Play:
         Resume();
-    else
+        return true;
+    case PlayerCommand::Pause:
+    case PlayerCommand::Stop:
         Pause();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Player::ModalShown(bool shown)
+{
+    const Telling telling(*this);
+    modal_ = shown;
+    if (shown)
+        LeaveFullscreen();
 }
 
 void Player::Pause()
 {
-    const Telling telling(*this);
-    if (!playing_ || paused_)
+    if (phase_ != Phase::Playing)
         return;
-    paused_ = true;
+    phase_ = Phase::Paused;
     view_.Pause();
 }
 
 void Player::Resume()
 {
-    const Telling telling(*this);
-    if (!playing_ || !paused_)
+    if (phase_ != Phase::Paused)
         return;
-    paused_ = false;
+    phase_ = Phase::Playing;
     view_.Resume();
 }
 
 Player::Status Player::PlaybackStatus() const
 {
-    return !playing_ ? Status::Stopped : paused_ ? Status::Paused : Status::Playing;
-}
-
-void Player::ToggleFullscreen()
-{
-    const Telling telling(*this);
-    if (Fullscreen()) {
-        LeaveFullscreen();
-        return;
-    }
-    screen_ = Screen::FullByUser;
-    view_.FillScreen(true);
+    return phase_ == Phase::Playing ? Status::Playing : phase_ == Phase::Paused ? Status::Paused : Status::Stopped;
 }
 
 bool Player::LeaveFullscreen()
 {
-    const Telling telling(*this);
     if (!Fullscreen())
         return false;
     screen_ = Screen::Window;
@@ -400,7 +414,11 @@ void Player::PageFullscreen(bool full)
     const Telling telling(*this);
     if (std::exchange(pageFullscreen_, full) == full)
         return;
-    if (full && !Fullscreen()) {
+    if (full && modal_) {
+        // Nothing may cover the modal window: the page's element goes back into the page.
+        pageFullscreen_ = false;
+        view_.EndPageFullscreen();
+    } else if (full && !Fullscreen()) {
         screen_ = Screen::FullByPage;
         view_.FillScreen(true);
     } else if (!full && screen_ == Screen::FullByPage) {
@@ -417,6 +435,7 @@ void Player::ScreenTakenBack()
     screen_ = Screen::Window;
     if (std::exchange(pageFullscreen_, false))
         view_.EndPageFullscreen();
+    view_.FillScreen(false);
 }
 
 void Player::GoOn()
@@ -481,7 +500,6 @@ void Player::FollowHistory(const std::string& address)
     const auto title = titles_.find(address);
     shown_.busyStarting = phase_ == Phase::Starting;
     choice_ = Choice{choice_.id + 1, address, title != titles_.end() ? title->second : shownTitle_, true};
-    playing_ = paused_ = false;
     if (choice_.title != shownTitle_) {
         shownTitle_ = choice_.title;
         view_.ShowTitle(shownTitle_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/player_command.h"
+
 #include <chrono>
 #include <map>
 #include <optional>
@@ -21,17 +23,6 @@
 // The player page carries out orders (play this movie under this title; stop; show this failure) and reports what
 // happened in PageReports. It decides nothing: whether a movie goes to the page shown or to a fresh one, when a
 // page is given up, and every time limit are the Player's.
-
-// The states of the player page, as it shows them in data-playback on its root element.
-enum class PlayerState
-{
-    ReadyAhead, // made ready before any choice: shows nothing
-    Loading,    // the movie is being fetched
-    Starting,   // the emulator is starting the movie
-    Playing,    // the movie's first frame is on screen
-    Failed      // a message says why the movie cannot be played
-};
-const char* PlayerStateName(PlayerState state);
 
 // One report of the player page, as it arrives: "<kind> <choice> <more>".
 struct PageReport
@@ -133,6 +124,9 @@ public:
     void Prepare(const std::string& address);
 
     // The engine's news of the view.
+    void NavigationStarted(const std::string& address); // the engine began a navigation to address
+    // The choice current when the engine began its latest navigation to address; the current one for another.
+    int ChoiceOf(const std::string& address) const;
     void MovieFound(const std::string& address, int choice); // a navigation of choice turned out to be a movie
     void LoadCommitted(const std::string& address);
     void LoadFailed(const std::string& address, bool pageKept); // pageKept: the page before stays shown
@@ -143,10 +137,13 @@ public:
     void PlayAnswered(int choice, PlayAnswer answer);
     void WatchRanOut();
 
-    // The user's pause: only a movie on screen pauses, not the loading display or a message.
-    void TogglePause();
-    void Pause();
-    void Resume();
+    // The user's commands for the player: fullscreen (never while a modal window is open), and pause and go on
+    // (only a movie on screen pauses, not the loading display or a message). False for a command that is not the
+    // player's (the playlist's Next and Previous, Raise, Quit), and for Esc while the player is not fullscreen.
+    bool Command(PlayerCommand command);
+    // A modal window opens over the player's window, or has gone: the player leaves fullscreen first, and does not
+    // fill the screen while one is open, lest the modal window be hidden behind it.
+    void ModalShown(bool shown);
 
     // What a media control shows of the player.
     enum class Status
@@ -157,18 +154,13 @@ public:
     };
     Status PlaybackStatus() const;
 
-    // Fullscreen: the user's key or menu entry, or a page's own request (a movie asks its page for it). The
-    // fullscreen a page asked for ends with the page's; the user's lasts until the user leaves it.
-    void ToggleFullscreen();
-    // Esc: leaves fullscreen; false when the player was not fullscreen.
-    bool LeaveFullscreen();
+    // Fullscreen: the user's command, or a page's own request (a movie asks its page for it). The fullscreen a
+    // page asked for ends with the page's; the user's lasts until the user leaves it.
     void PageFullscreen(bool full);
-    // The desktop took the screen back (its own key, another program).
+    // The desktop took the screen back (its own key, another program): the view goes back into its window.
     void ScreenTakenBack();
     bool Fullscreen() const { return screen_ != Screen::Window; }
 
-    // The choice made last, for news the engine gives from inside its decision about it.
-    int CurrentChoice() const { return choice_.id; }
     // A navigation of the view to address that the player ordered: let through.
     bool Ordered(const std::string& address) const;
     // The view shows the player page made ready ahead: the control names what it named before.
@@ -192,7 +184,9 @@ private:
 
     enum class Phase
     {
-        None,        // nothing chosen, or the choice is settled: playing, failed or a plain page shown
+        None,        // nothing chosen, or the choice is settled without a movie on screen: failed, a plain page
+        Playing,     // the current choice's movie is on screen
+        Paused,      // ... and stands still where the user paused it
         PageLoading, // waiting for the player page ordered to report Ready
         Handing,     // waiting for the page's answer to a Play order
         Fetching,
@@ -223,6 +217,9 @@ private:
         bool restarted = false; // once a choice, the player starts it afresh after its page failed it
     };
 
+    void Pause();
+    void Resume();
+    bool LeaveFullscreen();
     void ShowMovie(HistoryStep step);
     void HandOver(HistoryStep step);
     void LoadFreshPage(const std::string& notice = std::string(), const std::string& failure = std::string());
@@ -242,8 +239,7 @@ private:
     int pendingLoad_ = 0;  // the player page load awaited, by its number
     std::string expected_; // the address of the page ordered, until the view has committed to it
     bool responsive_ = true;
-    bool playing_ = false; // the current choice's movie is on screen
-    bool paused_ = false;
+    bool modal_ = false; // a modal window is open over the view's window
     enum class Screen
     {
         Window,
@@ -253,11 +249,11 @@ private:
     bool pageFullscreen_ = false; // the page shown holds its own fullscreen
     int telling_ = 0;
     std::tuple<Status, bool, std::string> told_;
-    bool endingAsked_ = false;
     std::string shownTitle_;
     std::string shownAddress_;
     std::string pageFailure_;                   // the failure that the player page ordered shows
     Choice lastMovie_;                          // the movie handed over last
     std::set<int> answeredLoads_;               // player page loads that have run, by their number
     std::map<std::string, std::string> titles_; // the title each address was chosen under, for Back and Forward
+    std::map<std::string, int> navigations_;    // the choice current when the engine began navigating to each
 };

@@ -20,11 +20,11 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer frame)
     if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
         window->fullscreenShown = true;
     } else if (window->fullscreenShown) {
-        // The desktop ended it (its own key, another program's window): the player is told, the window is put back.
+        // The desktop ended it (its own key, another program's window): the player is told, and orders the
+        // window back.
         const int id = window->filling;
         for (ControlState& control : window->controls) {
             if (control.definition->id == id && control.browser) {
-                BackInWindow(*window);
                 control.browser->ScreenTakenBack();
                 break;
             }

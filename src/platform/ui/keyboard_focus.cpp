@@ -71,82 +71,61 @@ bool MoveToNextPane(WindowState& window, std::uint32_t time)
     return true;
 }
 
-std::optional<BoundKey> BoundKeyOf(int keyCode)
+// The keys that windows bind to the player's commands, as the display server names them: one table for the keys that
+// reach a window and those that reach a browser control.
+struct KeyName
 {
-    switch (keyCode) {
-    case WXK_ESCAPE:
-        return BoundKey::Escape;
-    case WXK_SPACE:
-        return BoundKey::Space;
-    case WXK_F11:
-        return BoundKey::F11;
-    case 'N':
-        return BoundKey::N;
-    case 'P':
-        return BoundKey::P;
-    case WXK_MEDIA_PLAY_PAUSE:
-        return BoundKey::MediaPlayPause;
-    case WXK_MEDIA_STOP:
-        return BoundKey::MediaStop;
-    case WXK_MEDIA_NEXT_TRACK:
-        return BoundKey::MediaNext;
-    case WXK_MEDIA_PREV_TRACK:
-        return BoundKey::MediaPrevious;
-    default:
-        return std::nullopt;
-    }
-}
+    guint keyval;
+    BoundKey key;
+};
+constexpr KeyName BoundKeys[] = {
+    {GDK_KEY_Escape, BoundKey::Escape},
+    {GDK_KEY_space, BoundKey::Space},
+    {GDK_KEY_F11, BoundKey::F11},
+    {GDK_KEY_n, BoundKey::N},
+    {GDK_KEY_p, BoundKey::P},
+    {GDK_KEY_AudioPlay, BoundKey::MediaPlayPause},
+    {GDK_KEY_AudioPause, BoundKey::MediaPlayPause},
+    {GDK_KEY_AudioStop, BoundKey::MediaStop},
+    {GDK_KEY_AudioNext, BoundKey::MediaNext},
+    {GDK_KEY_AudioPrev, BoundKey::MediaPrevious},
+};
 
-// The key codes, as the toolkit's key events give them, of the keys a browser passes on when its window binds them.
-int KeyCodeOf(guint keyval)
+std::optional<BoundKey> BoundKeyOf(guint keyval)
 {
-    switch (keyval) {
-    case GDK_KEY_F6:
-        return WXK_F6;
-    case GDK_KEY_Escape:
-        return WXK_ESCAPE;
-    case GDK_KEY_F11:
-        return WXK_F11;
-    case GDK_KEY_AudioPlay:
-    case GDK_KEY_AudioPause:
-        return WXK_MEDIA_PLAY_PAUSE;
-    case GDK_KEY_AudioStop:
-        return WXK_MEDIA_STOP;
-    case GDK_KEY_AudioNext:
-        return WXK_MEDIA_NEXT_TRACK;
-    case GDK_KEY_AudioPrev:
-        return WXK_MEDIA_PREV_TRACK;
-    default:
-        return 0;
+    const guint lower = gdk_keyval_to_lower(keyval); // N with Caps Lock on
+    for (const KeyName& name : BoundKeys) {
+        if (name.keyval == lower)
+            return name.key;
     }
+    return std::nullopt;
 }
 
 // Runs the window's binding of the key; browserFocused: only a binding that holds even then.
-bool RunKeyBinding(WindowState& window, int keyCode, bool browserFocused)
+bool RunKeyBinding(WindowState& window, guint keyval, bool browserFocused)
 {
-    const std::optional<BoundKey> key = BoundKeyOf(keyCode);
-    if (!key)
+    const std::optional<BoundKey> key = BoundKeyOf(keyval);
+    if (!key || window.definition->commanded == nullptr)
         return false;
     for (const KeyBinding& binding : window.definition->keys) {
-        if (binding.key == *key && binding.pressed != nullptr && (binding.evenInBrowser || !browserFocused))
-            return binding.pressed();
+        if (binding.key == *key && (binding.evenInBrowser || !browserFocused))
+            return window.definition->commanded(binding.command);
     }
     return false;
 }
 
 gboolean OnBrowserKey(GtkWidget* widget, GdkEventKey* event, gpointer)
 {
-    const int keyCode = KeyCodeOf(event->keyval);
-    if (keyCode == 0 || (event->state & gtk_accelerator_get_default_mod_mask()) != 0 || !EventsDelivered())
+    if ((event->state & gtk_accelerator_get_default_mod_mask()) != 0 || !EventsDelivered())
         return FALSE;
     for (auto& window : Registry().Windows()) {
         for (ControlState& control : window->controls) {
             if (!control.browser || !control.widget || window->destroying ||
                 static_cast<GtkWidget*>(static_cast<wxWebView*>(control.widget)->GetNativeBackend()) != widget)
                 continue;
-            if (keyCode == WXK_F6)
-                return HandleWindowKey(*window, WXK_F6, event->time);
-            return RunKeyBinding(*window, keyCode, true);
+            if (event->keyval == GDK_KEY_F6)
+                return HandleWindowKey(*window, WXK_F6, event->keyval, event->time);
+            return RunKeyBinding(*window, event->keyval, true);
         }
     }
     return FALSE;
@@ -154,12 +133,12 @@ gboolean OnBrowserKey(GtkWidget* widget, GdkEventKey* event, gpointer)
 
 } // namespace
 
-bool HandleWindowKey(WindowState& window, int keyCode, std::uint32_t time)
+bool HandleWindowKey(WindowState& window, int keyCode, unsigned keyval, std::uint32_t time)
 {
     if (!EventsDelivered() || window.destroying)
         return false;
     const ControlState* focusedControl = FocusedControl(window);
-    if (RunKeyBinding(window, keyCode, focusedControl != nullptr && focusedControl->browser))
+    if (RunKeyBinding(window, keyval, focusedControl != nullptr && focusedControl->browser))
         return true;
     switch (keyCode) {
     case WXK_ESCAPE: {

@@ -17,10 +17,10 @@
 struct ControlState;
 struct WindowState;
 
-// Handles a key pressed in the window; false when the key is not one of the window keys or does nothing here, and
-// is the focused control's to handle. time is the key press's own time, which lets the window manager see that
-// an activation follows from the user's input.
-bool HandleWindowKey(WindowState& window, int keyCode, std::uint32_t time);
+// Handles a key pressed in the window, by the toolkit's code and the display server's name (keyval) for it; false
+// when the key is not one of the window keys or does nothing here, and is the focused control's to handle. time is
+// the key press's own time, which lets the window manager see that an activation follows from the user's input.
+bool HandleWindowKey(WindowState& window, int keyCode, unsigned keyval, std::uint32_t time);
 
 // Lets F6 leave a browser control of the window before any page sees the key.
 void LeaveBrowserWithF6(WindowState& window, ControlState& browser);

@@ -108,10 +108,10 @@ void LayerFrame::OnCharHook(wxKeyEvent& event)
     // window's, handled or not.
     if (WindowState* owner = WindowForKey(*window); owner != window) {
         if (!event.HasAnyModifiers())
-            HandleWindowKey(*owner, event.GetKeyCode(), time);
+            HandleWindowKey(*owner, event.GetKeyCode(), event.GetRawKeyCode(), time);
         return;
     }
-    if (!event.HasAnyModifiers() && HandleWindowKey(*window, event.GetKeyCode(), time))
+    if (!event.HasAnyModifiers() && HandleWindowKey(*window, event.GetKeyCode(), event.GetRawKeyCode(), time))
         return;
     event.Skip();
 }

@@ -43,6 +43,13 @@ bool window_layer::BuildListBox(WindowState& window, ControlState& control)
                 doubleClicked();
         });
     }
+    if (Handler selectionChanged = definition.selectionChanged) {
+        control.listBox->Bind(wxEVT_LISTBOX, [selectionChanged](wxCommandEvent& event) {
+            event.Skip();
+            if (EventsDelivered())
+                selectionChanged();
+        });
+    }
     control.widget = control.listBox;
     return true;
 }

@@ -10,8 +10,26 @@
 
 namespace window_layer {
 
+namespace {
+
+// The players of the other windows: none fills the screen over the modal window, nor while it is open.
+void TellPlayersOfModal(const WindowState& modal, bool shown)
+{
+    for (const auto& other : Registry().Windows()) {
+        if (other.get() == &modal || other->destroying)
+            continue;
+        for (ControlState& control : other->controls) {
+            if (control.browser)
+                control.browser->ModalShown(shown);
+        }
+    }
+}
+
+} // namespace
+
 void RunModal(WindowState& window)
 {
+    TellPlayersOfModal(window, true);
     const FocusReturn focusReturn;
     std::vector<std::pair<const WindowDefinition*, bool>> disabled;
     for (const auto& other : Registry().Windows()) {
@@ -32,6 +50,7 @@ void RunModal(WindowState& window)
         if (WindowState* still = FindOpenWindow(other))
             still->frame->Enable(wasEnabled);
     }
+    TellPlayersOfModal(window, false);
 }
 
 void ExitLoopWhenActive(wxEventLoopBase* loop)

@@ -91,6 +91,10 @@ bool BuildControl(WindowState& window, const ControlDefinition& definition)
                 if (Handler changed = FindOpenControl(ref)->definition->playbackChanged)
                     changed();
         });
+        // The context menu's commands take the same way as the window's keys.
+        control.browser->WhenCommanded([owner = window.definition](PlayerCommand command) {
+            return EventsDelivered() && owner->commanded != nullptr && owner->commanded(command);
+        });
         break;
     case ControlKind::ListBox:
         if (!BuildListBox(window, control))

@@ -52,28 +52,30 @@ int ListBoxCount(const ControlRef& listBox);
 // The entry's text; the empty text for an index outside the entries.
 Text ListBoxEntry(const ControlRef& listBox, int index);
 
-// Browser operations: a plain navigation, nothing waited for.
-void BrowserNavigate(const ControlRef& browser, const Text& address);
+// Browser operations: a plain navigation, nothing waited for; title names what the program means to show there
+// (see BrowserControl::Navigate).
+void BrowserNavigate(const ControlRef& browser, const Text& address, const Text& title = Text());
 // Makes the browser ready to show address sooner once it is sent there, out of sight (see BrowserControl::PrepareFor).
 void BrowserPrepare(const ControlRef& browser, const Text& address);
 
-// The player of a browser control, for the user's keys and menus and for a media control of the desktop.
+// The player of a browser control: a command of the user's for it (see Player::Command), false when it did nothing;
+// and what it shows, for a media control of the desktop.
+bool BrowserCommand(const ControlRef& browser, PlayerCommand command);
 enum class PlaybackStatus
 {
     Stopped, // nothing on screen that pauses
     Playing,
     Paused
 };
-void BrowserToggleFullscreen(const ControlRef& browser);
-// Esc: false when the player was not fullscreen.
-bool BrowserLeaveFullscreen(const ControlRef& browser);
-bool BrowserFullscreen(const ControlRef& browser);
-void BrowserTogglePause(const ControlRef& browser);
-void BrowserPause(const ControlRef& browser);
-void BrowserResume(const ControlRef& browser);
-PlaybackStatus BrowserPlaybackStatus(const ControlRef& browser);
+struct BrowserPlayback
+{
+    PlaybackStatus status = PlaybackStatus::Stopped;
+    Text title; // of the choice shown; empty before any
+};
+BrowserPlayback BrowserShows(const ControlRef& browser);
 
-// Brings the window forward and activates it, its focus where it was.
+// Brings the window forward and activates it, its focus where it was; while a modal window holds it (disabled), the
+// modal window instead, which is what the user can use.
 void ActivateWindow(const WindowDefinition& window);
 
 // Ends event delivery for good: used by the end sequence while it tears the windows down.

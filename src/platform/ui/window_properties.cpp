@@ -221,10 +221,10 @@ Text GetTextProperty(const ControlRef& control, int property)
     return ValueAs<Text>(GetProperty(control, property));
 }
 
-void BrowserNavigate(const ControlRef& ref, const Text& address)
+void BrowserNavigate(const ControlRef& ref, const Text& address, const Text& title)
 {
     if (ControlState* control = FindOpenControl(ref); control && control->browser)
-        control->browser->Navigate(address, WindowCaptionOf(ref));
+        control->browser->Navigate(address, title);
 }
 
 void BrowserPrepare(const ControlRef& ref, const Text& address)
@@ -243,55 +243,22 @@ BrowserControl* PlayerOf(const ControlRef& ref)
 
 } // namespace
 
-void BrowserToggleFullscreen(const ControlRef& ref)
-{
-    if (BrowserControl* browser = PlayerOf(ref))
-        browser->ToggleFullscreen();
-}
-
-bool BrowserLeaveFullscreen(const ControlRef& ref)
+bool BrowserCommand(const ControlRef& ref, PlayerCommand command)
 {
     BrowserControl* browser = PlayerOf(ref);
-    return browser != nullptr && browser->LeaveFullscreen();
+    return browser != nullptr && browser->Command(command);
 }
 
-bool BrowserFullscreen(const ControlRef& ref)
-{
-    BrowserControl* browser = PlayerOf(ref);
-    return browser != nullptr && browser->Fullscreen();
-}
-
-void BrowserTogglePause(const ControlRef& ref)
-{
-    if (BrowserControl* browser = PlayerOf(ref))
-        browser->TogglePause();
-}
-
-void BrowserPause(const ControlRef& ref)
-{
-    if (BrowserControl* browser = PlayerOf(ref))
-        browser->PauseMovie();
-}
-
-void BrowserResume(const ControlRef& ref)
-{
-    if (BrowserControl* browser = PlayerOf(ref))
-        browser->ResumeMovie();
-}
-
-PlaybackStatus BrowserPlaybackStatus(const ControlRef& ref)
+BrowserPlayback BrowserShows(const ControlRef& ref)
 {
     const BrowserControl* browser = PlayerOf(ref);
     if (browser == nullptr)
-        return PlaybackStatus::Stopped;
-    switch (browser->PlaybackStatus()) {
-    case Player::Status::Playing:
-        return PlaybackStatus::Playing;
-    case Player::Status::Paused:
-        return PlaybackStatus::Paused;
-    default:
-        return PlaybackStatus::Stopped;
-    }
+        return {};
+    const BrowserControl::Playback shown = browser->Shows();
+    const PlaybackStatus status = shown.status == Player::Status::Playing  ? PlaybackStatus::Playing
+                                  : shown.status == Player::Status::Paused ? PlaybackStatus::Paused
+                                                                           : PlaybackStatus::Stopped;
+    return {status, TextFromUtf8(shown.title)};
 }
 
 void ActivateWindow(const WindowDefinition& definition)
@@ -299,5 +266,12 @@ void ActivateWindow(const WindowDefinition& definition)
     WindowState* window = FindOpenWindow(&definition);
     if (window == nullptr || !EventsDelivered())
         return;
+    if (!window->frame->IsEnabled()) {
+        // Disabled under a modal window: that one is what the user can use, and comes forward instead.
+        for (auto& other : Registry().Windows()) {
+            if (other->modalLoop != nullptr && !other->destroying)
+                window = other.get();
+        }
+    }
     Activate(*window, LatestUserTime());
 }

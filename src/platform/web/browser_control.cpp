@@ -78,7 +78,9 @@ void KeepWebProcessesOffTheSessionBus()
     static GDBusConnection* const programsOwn = found.empty() || found.starts_with("autolaunch:")
                                                     ? nullptr
                                                     : g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    (void)programsOwn;
+    // The shared connection ends the process when the bus closes; the program goes on without its bus instead.
+    if (programsOwn != nullptr)
+        g_dbus_connection_set_exit_on_close(programsOwn, FALSE);
     g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
 }
 
@@ -220,15 +222,10 @@ std::unique_ptr<BrowserControl> BrowserControl::Create(wxWindow* parent, const C
         // Not from inside the engine's own decision about a navigation: showing the movie starts another one.
         // A navigation belongs to the choice made when the engine started it; what the engine decides about its
         // answer later, once the user has chosen another episode, is dropped.
-        policies.navigating = browser->WhileAlive([](BrowserControl& control, const std::string& address) {
-            if (control.navigationChoices_.size() > 64)
-                control.navigationChoices_.clear();
-            control.navigationChoices_[address] = control.player_.CurrentChoice();
-        });
+        policies.navigating = browser->WhileAlive(
+            [](BrowserControl& control, const std::string& address) { control.player_.NavigationStarted(address); });
         policies.showFlash = browser->WhileAlive([](BrowserControl& control, const std::string& address) {
-            const auto started = control.navigationChoices_.find(address);
-            const int choice =
-                started != control.navigationChoices_.end() ? started->second : control.player_.CurrentChoice();
+            const int choice = control.player_.ChoiceOf(address);
             control.view_->CallAfter(control.WhileAlive(
                 [address, choice](BrowserControl& later) { later.player_.MovieFound(address, choice); }));
         });
@@ -353,44 +350,22 @@ void BrowserControl::OnPageFullscreen(bool full)
 
 std::vector<BrowserControl::MenuEntry> BrowserControl::PlayerMenuEntries()
 {
-    std::vector<MenuEntry> entries;
-    entries.push_back({"player-fullscreen", player_.Fullscreen() ? "退出全屏" : "全屏", true,
-                       WhileAlive([](BrowserControl& control) { control.player_.ToggleFullscreen(); })});
+    // The same way in as the window's keys; a control on its own carries the command out itself.
+    const auto Chosen = [this](PlayerCommand command) {
+        return WhileAlive([command](BrowserControl& control) {
+            if (control.commanded_)
+                control.commanded_(command);
+            else
+                control.player_.Command(command);
+        });
+    };
     const Player::Status status = player_.PlaybackStatus();
-    entries.push_back({"player-pause", status == Player::Status::Paused ? "继续播放" : "暂停",
-                       status != Player::Status::Stopped,
-                       WhileAlive([](BrowserControl& control) { control.player_.TogglePause(); })});
-    return entries;
-}
-
-void BrowserControl::ToggleFullscreen()
-{
-    player_.ToggleFullscreen();
-}
-
-bool BrowserControl::LeaveFullscreen()
-{
-    return player_.LeaveFullscreen();
-}
-
-void BrowserControl::ScreenTakenBack()
-{
-    player_.ScreenTakenBack();
-}
-
-void BrowserControl::TogglePause()
-{
-    player_.TogglePause();
-}
-
-void BrowserControl::PauseMovie()
-{
-    player_.Pause();
-}
-
-void BrowserControl::ResumeMovie()
-{
-    player_.Resume();
+    return {
+        {"player-fullscreen", player_.Fullscreen() ? "退出全屏" : "全屏", true,
+         Chosen(PlayerCommand::ToggleFullscreen)},
+        {"player-pause", status == Player::Status::Paused ? "继续播放" : "暂停", status != Player::Status::Stopped,
+         Chosen(PlayerCommand::PlayPause)},
+    };
 }
 
 void BrowserControl::FillScreen(bool fill)

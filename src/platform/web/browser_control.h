@@ -6,7 +6,6 @@
 #include "platform/window_model/window_definition.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,20 +49,27 @@ public:
     // another title than the one last shown.
     void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
 
-    // The player's commands for the user (keys, menus, a media control), and what it shows.
-    void ToggleFullscreen();
-    bool LeaveFullscreen(); // false when the player was not fullscreen
-    bool Fullscreen() const { return player_.Fullscreen(); }
-    void TogglePause();
-    void PauseMovie();
-    void ResumeMovie();
-    Player::Status PlaybackStatus() const { return player_.PlaybackStatus(); }
-    const std::string& ShownTitle() const { return player_.ShownTitle(); }
+    // The user's commands for the player, as the window's keys and a media control give them (see
+    // Player::Command); the player's context menu hands its entries' commands to commanded, which carries them out
+    // the same way.
+    bool Command(PlayerCommand command) { return player_.Command(command); }
+    void WhenCommanded(std::function<bool(PlayerCommand)> commanded) { commanded_ = std::move(commanded); }
+    // A modal window opens over the control's window, or has gone.
+    void ModalShown(bool shown) { player_.ModalShown(shown); }
+
+    // What the player shows, for a media control.
+    struct Playback
+    {
+        Player::Status status = Player::Status::Stopped;
+        std::string title; // of the choice shown; empty before any
+        bool fullscreen = false;
+    };
+    Playback Shows() const { return {player_.PlaybackStatus(), player_.ShownTitle(), player_.Fullscreen()}; }
 
     // wanted(true) when the player is to fill the screen, wanted(false) when it goes back into its window; the
     // window answers with ScreenTakenBack() when the desktop ends its fullscreen first.
     void WhenScreenWanted(std::function<void(bool fill)> wanted) { screenWanted_ = std::move(wanted); }
-    void ScreenTakenBack();
+    void ScreenTakenBack() { player_.ScreenTakenBack(); }
     // changed() when what the player shows changed: see PlayerOrders::PlaybackChanged.
     void WhenPlaybackChanged(std::function<void()> changed) { playbackChanged_ = std::move(changed); }
 
@@ -73,7 +79,7 @@ public:
         const char* name;
         const char* label;
         bool enabled;
-        std::function<void()> chosen;
+        std::function<void()> chosen; // hands the entry's command on
     };
     std::vector<MenuEntry> PlayerMenuEntries();
 
@@ -141,13 +147,12 @@ private:
     std::string soundGrant_;
     // What the control named before the player page made ready ahead was loaded: it names it still.
     wxString addressBeforeReadyAhead_;
-    // The choice current when the engine started a navigation to each address.
-    std::map<std::string, int> navigationChoices_;
     // The control's name when it shows nothing named.
     std::string designedName_;
     std::function<void(const Text&)> chosenPageShown_;
     std::function<void(bool)> screenWanted_;
     std::function<void()> playbackChanged_;
+    std::function<bool(PlayerCommand)> commanded_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     int fontSize_ = 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/player_command.h"
 #include "common/text.h"
 #include "platform/window_model/geometry.h"
 
@@ -64,7 +65,8 @@ struct ControlDefinition
     bool visible = true;
     BrowserSettings browser;
     ListBoxSettings listBox;
-    Handler doubleClicked = nullptr; // list box: a double-click on an entry
+    Handler doubleClicked = nullptr;    // list box: a double-click on an entry
+    Handler selectionChanged = nullptr; // list box: the user selected another entry
     // browser: what its player shows changed: a movie started, paused, went on or ended, the player filled the
     // screen or left it, or another title is shown
     Handler playbackChanged = nullptr;
@@ -84,13 +86,14 @@ enum class BoundKey
     MediaPrevious,
 };
 
-// Gives true when the key did something; otherwise the key goes on to the window's own keys and its controls.
-using KeyHandler = bool (*)();
+// Carries out a command of the player; false when it did nothing, and a key that stands for it goes on to the
+// window's own keys and its controls.
+using CommandHandler = bool (*)(PlayerCommand command);
 
 struct KeyBinding
 {
     BoundKey key = BoundKey::Escape;
-    KeyHandler pressed = nullptr;
+    PlayerCommand command = PlayerCommand::PlayPause;
     // Also while a browser control has the focus, ahead of its page; otherwise the page gets such a key.
     bool evenInBrowser = false;
 };
@@ -128,7 +131,8 @@ struct WindowDefinition
     bool escCloses = false;
     const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open
     std::vector<KeyBinding> keys;
-    std::vector<PngImage> icon; // images of several sizes, or none
+    CommandHandler commanded = nullptr; // the keys' commands, and those of the player's context menu
+    std::vector<PngImage> icon;         // images of several sizes, or none
     bool visible = true;
     std::vector<ControlDefinition> controls;
     std::vector<MenuItemDefinition> menu;
