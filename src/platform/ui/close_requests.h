@@ -4,9 +4,9 @@
 // layer.
 //
 // While one is shown the program's other windows are disabled, and the toolkit drops the window manager's close
-// requests of disabled windows. A ModalHold notes them instead: the dialog is then dismissed as if cancelled, and
-// once the hold is over the noted windows are closed, as they would have been at any other time, unless busy work
-// that starts at once takes them first.
+// requests of disabled windows. A ModalHold notes them instead: the dialog or the modal window is then dismissed as
+// if cancelled or closed, and once the hold is over the noted windows are closed, as they would have been at any
+// other time, unless busy work that starts at once takes them first.
 
 #include "platform/window_model/window_definition.h"
 
@@ -17,7 +17,8 @@
 class ModalHold
 {
 public:
-    // dismiss, when given, ends the dialog that holds the program once a close request of another window came.
+    // dismiss, when given, ends the dialog or the modal window that holds the program once a close request of
+    // another window came.
     explicit ModalHold(std::function<void()> dismiss = {});
     ~ModalHold();
     ModalHold(const ModalHold&) = delete;

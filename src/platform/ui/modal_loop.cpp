@@ -42,8 +42,9 @@ void RunModal(WindowState& window)
     wxGUIEventLoop loop;
     window.modalLoop = &loop;
     {
-        // The modal window stays: close requests of the others are carried out once it has gone.
-        const ModalHold hold;
+        // A close request of a window it holds (the window manager's, or the session ending) closes the modal
+        // window first, as it dismisses a dialog, then the window asked for.
+        const ModalHold hold([definition = window.definition] { DestroyWindow(*definition); });
         loop.Run();
     }
     for (const auto& [other, wasEnabled] : disabled) {
