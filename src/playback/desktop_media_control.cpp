@@ -1,7 +1,6 @@
 #include "playback/desktop_media_control.h"
 
 #include "common/code_page.h"
-#include "platform/desktop/media_control.h"
 #include "platform/window_model/list_row.h"
 #include "playback/play_episode.h"
 #include "shell/windows.h"
@@ -12,9 +11,10 @@ namespace {
 
 std::unique_ptr<MediaControl> mediaControl;
 
-MediaControlState PlaybackNow()
+} // namespace
+
+MediaControlState ShownOnMediaControl(const BrowserPlayback& playback, int row, bool canGoNext, bool canGoPrevious)
 {
-    const BrowserPlayback playback = BrowserShows(PlayerBrowser);
     MediaControlState state;
     switch (playback.status) {
     case PlaybackStatus::Playing:
@@ -26,15 +26,12 @@ MediaControlState PlaybackNow()
     default:
         break;
     }
-    // As the caption shows it: one line, nothing that reorders the text around it, cut where a row is.
     state.title = ListRowText(TextToUtf8(playback.title));
-    state.row = RowPlaying();
-    state.canGoNext = HasNextEpisode();
-    state.canGoPrevious = HasPreviousEpisode();
+    state.row = row;
+    state.canGoNext = canGoNext;
+    state.canGoPrevious = canGoPrevious;
     return state;
 }
-
-} // namespace
 
 void PublishMediaControl()
 {
@@ -48,5 +45,6 @@ void PublishMediaControl()
 void ShowPlaybackOnMediaControl()
 {
     if (mediaControl)
-        mediaControl->Show(PlaybackNow());
+        mediaControl->Show(
+            ShownOnMediaControl(BrowserShows(PlayerBrowser), RowPlaying(), HasNextEpisode(), HasPreviousEpisode()));
 }

@@ -1,4 +1,6 @@
+#include "common/code_page.h"
 #include "platform/desktop/media_control.h"
+#include "playback/desktop_media_control.h"
 
 #include <string>
 #include <vector>
@@ -118,6 +120,23 @@ TEST(MediaControl, TranslatesEachMethodIntoOneCommand)
             EXPECT_EQ(command, row.command);
         }
     }
+}
+
+// A page's or an entry's title reaches the desktop as the caption shows it: one line, nothing that reorders the
+// text around it, and no longer than a row.
+TEST(MediaControl, ShowsTheTitleAsTheCaptionDoes)
+{
+    std::string huge = "第1集\u202Eevil\n";
+    while (huge.size() < 1024 * 1024)
+        huge += "长";
+    const MediaControlState state =
+        ShownOnMediaControl(BrowserPlayback{PlaybackStatus::Playing, TextFromUtf8(huge)}, 0, true, false);
+    EXPECT_EQ(state.status, MediaControlState::Status::Playing);
+    EXPECT_TRUE(state.title.starts_with("第1集\uFFFDevil")) << state.title.substr(0, 40);
+    EXPECT_EQ(state.title.find('\n'), std::string::npos);
+    EXPECT_TRUE(state.title.ends_with("\u2026"));
+    EXPECT_LT(state.title.size(), 3 * 2001 + 1);
+    EXPECT_NE(MediaControlProperty(state, "Metadata").find(state.title.substr(0, 30)), std::string::npos);
 }
 
 } // namespace
