@@ -267,38 +267,47 @@ def watch(program, reader, sound):
     walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the list has the focus again")
     wait_for("the episode still plays", lambda: picture_moves(main_window), limit=6)
 
-    # Space in the main window, the player without the focus: a pause seen and heard, then on again.
+    # Each way to pause and go on, with the same checks: what the media control says is seen and heard. Space
+    # first, in the main window while the player does not have the focus; the context menu's clicks then focus the
+    # player, where the media keys are still the program's.
+    def pause_and_go_on(what, pause, resume):
+        pause()
+        wait_for(f"{what} pauses", status_is(ours, "Paused"))
+        # The page carries the pause out a moment after the order.
+        wait_for(f"{what}: the picture stands still", lambda: not picture_moves(main_window), limit=6)
+        wait_for(f"{what}: nothing is heard", lambda: silent(sound))
+        check("true" in mpris_property(ours, "CanPlay") and "true" in mpris_property(ours, "CanPause"),
+              f"{what}: while paused the media control can play and pause")
+        resume()
+        wait_for(f"{what} goes on", status_is(ours, "Playing"))
+        wait_for(f"{what}: the picture moves again", lambda: picture_moves(main_window), limit=6)
+        wait_to_hear(f"{what}: the movie is heard again", sound)
+
     press("F6")
     walk.expect_focus(reader, episode_caption(20), None, "F6 leads to the main window")
-    press("space")
-    wait_for("Space pauses", status_is(ours, "Paused"))
-    # The page carries the pause out a moment after the order.
-    wait_for("the picture stands still", lambda: not picture_moves(main_window), limit=6)
-    wait_for("nothing is heard", lambda: silent(sound))
-    press("space")
-    wait_for("Space goes on", status_is(ours, "Playing"))
-    wait_for("the picture moves again", lambda: picture_moves(main_window), limit=6)
-    wait_to_hear("the movie is heard again", sound)
+    pause_and_go_on("Space in the main window", lambda: press("space"), lambda: press("space"))
 
-    # The player's context menu, opened with a right-click on the movie: 全屏, then Esc; 暂停 and 继续播放.
+    # The player's context menu, opened with a right-click on the movie: 全屏, then Esc.
     choose_from_context_menu(reader, main_window, "全屏")
     wait_for("全屏: the main window covers the screen", lambda: geometry(main_window) == (0, 0, width, height))
     wait_for("the playlist is out of sight", lambda: not viewable(playlist))
     press("Escape")
     wait_for("Esc: the main window is back", lambda: geometry(main_window) == before_main)
     wait_for("the playlist is docked again", lambda: viewable(playlist) and geometry(playlist) == before_playlist)
-    choose_from_context_menu(reader, main_window, "暂停")
-    wait_for("暂停 pauses", status_is(ours, "Paused"))
-    choose_from_context_menu(reader, main_window, "继续播放")
-    wait_for("继续播放 goes on", status_is(ours, "Playing"))
+
+    ways = [
+        ("the context menu", lambda: choose_from_context_menu(reader, main_window, "暂停"),
+         lambda: choose_from_context_menu(reader, main_window, "继续播放")),
+        ("the play/pause key", lambda: press("XF86AudioPlay"), lambda: press("XF86AudioPlay")),
+        ("the media control's Pause and Play", lambda: mpris(ours, PLAYER_INTERFACE + ".Pause"),
+         lambda: mpris(ours, PLAYER_INTERFACE + ".Play")),
+    ]
+    for what, pause, resume in ways:
+        pause_and_go_on(what, pause, resume)
     check(reader.active_window_name() == episode_caption(20),
           f"the main window keeps the focus through its fullscreen ({reader.active_window_name()} is active)")
 
-    # The keyboard's media keys, with the player focused by the clicks: they are the program's even there.
-    press("XF86AudioPlay")
-    wait_for("the play/pause key pauses", status_is(ours, "Paused"))
-    press("XF86AudioPlay")
-    wait_for("the play/pause key goes on", status_is(ours, "Playing"))
+    # The keyboard's other media keys, the player still focused.
     press("XF86AudioPrev")
     wait_for("the previous key plays the episode before",
              lambda: xdotool("getwindowname", main_window) == episode_caption(19))
