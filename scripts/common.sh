@@ -10,7 +10,8 @@ required_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool x11-utils fonts-noto-cjk libgl1-mesa-dri xdg-utils procps elfutils libglib2.0-bin
     librsvg2-bin libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio pulseaudio pulseaudio-utils
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-pulseaudio pulseaudio
+    pulseaudio-utils
     mutter xwayland dbus-bin dbus-daemon
     openbox at-spi2-core libatk-adaptor python3 python3-pyatspi
     zlib1g-dev

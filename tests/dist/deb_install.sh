@@ -55,9 +55,10 @@ others=$(grep '^/usr/bin/.' "$work/contents" | grep -vxF /usr/bin/series-player 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ $depends == *libwebkit2gtk* ]] || fail "the dependencies were not found (no libwebkit2gtk in Depends)"
-# The web engine's sound goes through GStreamer elements that it loads at run time.
-for element_package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
-    [[ $depends == *"$element_package"* ]] || fail "Depends lacks $element_package, without which no sound is heard"
+# The web engine's sound and video go through GStreamer elements that it loads at run time.
+for element_package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav; do
+    [[ $depends == *"$element_package"* ]] ||
+        fail "Depends lacks $element_package, without which no sound is heard or no H.264 picture seen"
 done
 
 # Install it, with whatever it depends on.
