@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <map>
 #include <netinet/in.h>
@@ -163,7 +164,6 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
         const std::vector<Case> cases = {
             {server.Address("/play?episode=1"), "playing"},
             {server.Address("/missing/v.swf"), "failed|视频服务器没有给出这一集（HTTP 404），无法播放。"},
-            {server.Address("/page/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
             {server.Address("/bytes/v.swf"), "failed|这个地址给出的不是 Flash 影片，无法播放。"},
             {server.Address("/elsewhere/v.swf"), "failed|视频服务器把这一集转到了别的网站，无法播放。"},
             {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/closed/v.swf",
@@ -177,6 +177,21 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
             // The address changes as the page starts loading: the old page may still answer for a moment.
             EXPECT_TRUE(WaitForState(c.address, c.state, seen)) << seen;
         }
+
+        // A page at a movie's address is shown as the page it is.
+        ListBoxClear(PlaylistBox);
+        ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address("/page/v.swf")));
+        DoubleClickEntry(0);
+        std::string shown;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                shown = FlashState();
+                return shown == server.Address("/page/v.swf") + " no player page" &&
+                       PlayerUrl() == server.Address("/page/v.swf");
+            },
+            std::chrono::seconds(30)))
+            << shown;
+        EXPECT_EQ(RunScriptIn(*PlayerView(), "document.body.textContent").value_or(""), "a page");
 
         // While the movie is still arriving, the page shows that it is loading, with its progress.
         ListBoxClear(PlaylistBox);
@@ -227,6 +242,83 @@ TEST_F(FlashPlaybackTest, SoundPlaysFromTheStartWithoutAClick)
             run);
         EXPECT_EQ(outcome.exitCode, 0) << (c.silentMovies ? "silent movie" : "movie with sound");
     }
+}
+
+// A second of a 440 Hz tone, as a WAV file.
+std::string ToneWav()
+{
+    const int rate = 22050;
+    std::string samples;
+    for (int i = 0; i < rate; ++i) {
+        const auto value = static_cast<short>(12000 * std::sin(2 * M_PI * 440 * i / rate));
+        samples += static_cast<char>(value & 0xFF);
+        samples += static_cast<char>((value >> 8) & 0xFF);
+    }
+    const auto Le = [](unsigned value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "RIFF" + Le(36 + static_cast<unsigned>(samples.size()), 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) +
+           Le(rate, 4) + Le(rate * 2, 4) + Le(2, 2) + Le(16, 2) + "data" +
+           Le(static_cast<unsigned>(samples.size()), 4) + samples;
+}
+
+// Today's sites answer a player's address with an HTML5 page of their own: the page plays as it is, picture and
+// sound, whatever its address ends in.
+TEST_F(FlashPlaybackTest, AnHtml5PageAtAMoviesAddressPlaysAsThePage)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.Running()) << "pulseaudio did not start";
+    ProgramRun run;
+    run.before = [&sound] { setenv("PULSE_SERVER", sound.Address().c_str(), 1); };
+    const ProgramOutcome outcome = RunProgram(
+        [&sound] {
+            const std::string page = R"(<!DOCTYPE html><html><head><title>第1集</title></head><body style="margin:0">
+<canvas id="stage" width="400" height="300"></canvas><audio id="tone" src="/tone.wav" autoplay loop></audio>
+<script>
+const stage = document.getElementById("stage").getContext("2d");
+function Frame(time) {
+    stage.fillStyle = "#000";
+    stage.fillRect(0, 0, 400, 300);
+    stage.fillStyle = "#0f0";
+    stage.fillRect((time / 5) % 400, 100, 60, 60);
+    requestAnimationFrame(Frame);
+}
+requestAnimationFrame(Frame);
+</script></body></html>)";
+            const std::string tone = ToneWav();
+            RawHttpServer server([&](int socket, const std::string& request) {
+                if (request.find(" /episode/1/v.swf ") != std::string::npos)
+                    RawHttpServer::SendAll(
+                        socket, RawHttpServer::Response(200, page, "Content-Type: text/html; charset=utf-8\r\n"));
+                else if (request.find(" /tone.wav ") != std::string::npos)
+                    RawHttpServer::SendAll(socket, RawHttpServer::Response(200, tone, "Content-Type: audio/wav\r\n"));
+                else
+                    RawHttpServer::SendAll(socket, RawHttpServer::Response(404, ""));
+            });
+            const std::string address = server.Address("/episode/1/v.swf");
+            ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + address));
+            DoubleClickEntry(0);
+            EXPECT_TRUE(
+                WaitUntil([&] { return FlashState() == address + " no player page"; }, std::chrono::seconds(30)))
+                << FlashState();
+            EXPECT_EQ(Caption(), "第1集");
+            // What the user sees moves.
+            std::vector<unsigned> before = PlayerScreenPixels();
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    const std::vector<unsigned> now = PlayerScreenPixels();
+                    const bool moved = now != before && std::count(now.begin(), now.end(), 0x00FF00u) > 1000;
+                    before = now;
+                    return moved;
+                },
+                std::chrono::seconds(10)));
+            ExpectHeard(sound, std::chrono::seconds(3), true);
+        },
+        run);
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 // A movie of a few frames that shows nothing but its background colour (0xRRGGBB).

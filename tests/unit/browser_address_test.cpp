@@ -73,6 +73,35 @@ TEST(SameOrigin, ComparesSchemeHostAndPort)
         EXPECT_EQ(SameOrigin(c.first, c.second), c.same) << c.first << " / " << c.second;
 }
 
+TEST(ServedAs, AMovieByItsTypeOrWithoutAUsableTypeByItsSignature)
+{
+    struct Case
+    {
+        std::string type, first;
+        ServedContent served;
+    };
+    using enum ServedContent;
+    const std::vector<Case> cases = {
+        {"application/x-shockwave-flash", "", Movie},
+        {"Application/X-Shockwave-Flash; charset=binary", "<ht", Movie},
+        {"", "FWS", Movie},
+        {"", "CWS", Movie},
+        {"", "ZWS", Movie},
+        {"application/octet-stream", "CWS", Movie},
+        {"text/plain; charset=utf-8", "FWS", Movie},
+        {"", "<ht", Page},
+        {"", "", Page},
+        {"", "FW", Page},
+        {"application/octet-stream", "\x00\x00\x00", Page},
+        {"text/html", "<!D", Page},
+        {"text/html", "FWS", Page},
+        {"video/mp4", "\x00\x00\x00", Page},
+        {"application/x-shockwave-flash-but-not", "FWS", Page},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServedAs(c.type, c.first), c.served) << "'" << c.type << "' '" << c.first << "'";
+}
+
 TEST(JavaScriptString, QuotesWhatCouldEndTheLiteralOrTheScript)
 {
     EXPECT_EQ(JavaScriptString("http://h/a.swf"), "\"http://h/a.swf\"");

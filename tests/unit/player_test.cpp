@@ -143,6 +143,8 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         player.Command(PlayerCommand::Pause);
     else if (what == "stop")
         player.Command(PlayerCommand::Stop);
+    else if (what == "ordered")
+        EXPECT_EQ(player.Ordered(Long(a)), b == "yes") << "ordered " << a;
     else if (what == "other")
         EXPECT_FALSE(player.Command(PlayerCommand::Next)) << "Next is the playlist's";
     else if (what == "page-fullscreen")
@@ -500,6 +502,57 @@ TEST(Player, BackAndForwardPlayTheEntryAndTheCaptionFollows)
                    {"commit page", {}},
                    {"choose m3 three", {"page m3 #2"}},
                })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+TEST(Player, ShowsWhatTheAddressServesAsAMovieOrAsThePageItIs)
+{
+    const std::vector<Story> stories = {
+        {"a page at a movie's address is shown as the page; the engine's later word changes nothing",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"ordered m3 no", {}},
+                   {"report served 3 3c6874 text/html; charset=utf-8", {"stop", "navigate m3"}},
+                   {"ordered m3 yes", {}},
+                   {"report failed 3 usable 这个地址给出的不是 Flash 影片，无法播放。", {}},
+                   {"found m3 3", {}},
+                   {"commit m3", {}},
+                   {"status stopped", {}},
+                   {"choose m1 one", {"page m1 #2"}},
+                   {"ordered m3 no", {}},
+               })},
+        {"a movie by its type, or by its bytes without a usable type, plays on",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"report served 3 465753 application/octet-stream", {}},
+                   {"report playing 3", {}},
+                   {"choose m1 one", {"play 4 m1 'one' push"}},
+                   {"answer 4 taken", {}},
+                   {"report served 4 3c6874 application/x-shockwave-flash", {}},
+                   {"report served 3 3c6874 text/html", {}},
+                   {"status stopped", {}},
+               })},
+        {"the first movie of a fresh page, answered with nothing at all: a movie by its type stays the page's",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+             {"report served 1 - application/x-shockwave-flash", {}},
+             {"answer 1 taken", {}},
+             {"report failed 1 usable 这个地址给出的不是 Flash 影片，无法播放。", {}},
+             {"status stopped", {}},
+         }},
+        {"nothing at all, untyped: shown as the page it is",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+             {"report served 1 - ", {"stop", "navigate m1"}},
+         }},
     };
     for (const Story& story : stories)
         Tell(story);

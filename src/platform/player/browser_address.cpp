@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -37,6 +38,24 @@ bool IsFlashAddress(std::string_view address)
 {
     const std::string_view path = address.substr(0, address.find_first_of("?#"));
     return path.size() >= 4 && StartsWithIgnoringAsciiCase(path.substr(path.size() - 4), ".swf");
+}
+
+ServedContent ServedAs(std::string_view contentType, std::string_view firstBytes)
+{
+    std::string type(contentType.substr(0, contentType.find(';')));
+    std::erase_if(type, [](char c) { return c == ' ' || c == '\t'; });
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (type == "application/x-shockwave-flash")
+        return ServedContent::Movie;
+    // What servers send for a file they know nothing about: the bytes tell.
+    static constexpr std::string_view Unknown[] = {
+        "", "application/octet-stream", "binary/octet-stream", "application/unknown", "text/plain", "unknown/unknown"};
+    const bool usable = std::find(std::begin(Unknown), std::end(Unknown), type) == std::end(Unknown);
+    const std::string_view signature = firstBytes.substr(0, 3);
+    if (!usable && (signature == "FWS" || signature == "CWS" || signature == "ZWS"))
+        return ServedContent::Movie;
+    return ServedContent::Page;
 }
 
 std::string OriginOf(std::string_view address)

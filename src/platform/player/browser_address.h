@@ -15,6 +15,17 @@ std::optional<Text> NavigableAddress(const Text& address);
 // True when the address names Flash content by its file name: its path ends in ".swf", in any case.
 bool IsFlashAddress(std::string_view address);
 
+// What a response is, as a browser decides it: a Flash movie when the server says so (Content-Type
+// application/x-shockwave-flash, its parameters and case aside), or when it gives no usable type (none,
+// application/octet-stream, text/plain and the like) and the first bytes are a movie's signature (FWS, CWS or ZWS);
+// any other response is the page it is, whatever its address ends in.
+enum class ServedContent
+{
+    Movie,
+    Page
+};
+ServedContent ServedAs(std::string_view contentType, std::string_view firstBytes);
+
 // The scheme, host and port of an http or https address, in lower case and the port always spelt
 // ("http://host:80"); empty for any other address.
 std::string OriginOf(std::string_view address);

@@ -47,6 +47,7 @@ std::optional<PageReport> ParsePageReport(std::string_view message)
     static constexpr std::pair<std::string_view, Kind> Kinds[] = {
         {"ready", Kind::Ready},     {"progress", Kind::Progress}, {"starting", Kind::Starting},
         {"playing", Kind::Playing}, {"failed", Kind::Failed},     {"history", Kind::History},
+        {"served", Kind::Served},
     };
     std::string_view rest = message;
     const std::string_view kind = Word(rest);
@@ -63,6 +64,20 @@ std::optional<PageReport> ParsePageReport(std::string_view message)
         if (spent != "spent" && spent != "usable")
             return std::nullopt;
         report.spent = spent == "spent";
+    }
+    if (report.kind == Kind::Served) {
+        const std::string_view hex = Word(rest);
+        if (hex != "-") {
+            if (hex.size() % 2 != 0 || hex.size() > 6)
+                return std::nullopt;
+            for (std::size_t i = 0; i < hex.size(); i += 2) {
+                unsigned byte = 0;
+                const auto [at, failed] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+                if (failed != std::errc() || at != hex.data() + i + 2)
+                    return std::nullopt;
+                report.firstBytes += static_cast<char>(byte);
+            }
+        }
     }
     report.text = rest;
     return report;
@@ -127,8 +142,9 @@ int Player::ChoiceOf(const std::string& address) const
 void Player::MovieFound(const std::string& address, int choice)
 {
     const Telling telling(*this);
-    // The engine decided about a navigation before a later choice: that choice is what the user wants to see.
-    if (!playsFlash_ || choice != choice_.id || phase_ == Phase::Ending)
+    // The engine decided about a navigation before a later choice: that choice is what the user wants to see. A
+    // choice whose address answered with a page is shown as that page.
+    if (!playsFlash_ || choice != choice_.id || phase_ == Phase::Ending || choice_.servedPage)
         return;
     const auto title = titles_.find(address);
     choice_.address = address;
@@ -142,7 +158,7 @@ void Player::LoadCommitted(const std::string& address)
     const Telling telling(*this);
     if (!IsNetworkAddress(address))
         return;
-    if (Ordered(address)) {
+    if (Expected(address)) {
         expected_.clear();
         return;
     }
@@ -172,9 +188,14 @@ void Player::LoadFailed(const std::string& address, bool pageKept)
     }
 }
 
-bool Player::Ordered(const std::string& address) const
+bool Player::Expected(const std::string& address) const
 {
     return !expected_.empty() && SameAddress(address, expected_);
+}
+
+bool Player::Ordered(const std::string& address) const
+{
+    return Expected(address) || (choice_.servedPage && SameAddress(address, choice_.address));
 }
 
 void Player::AddressShown(const std::string& address)
@@ -264,6 +285,15 @@ void Player::Reported(const PageReport& report)
     if (report.choice != choice_.id)
         return;
     switch (report.kind) {
+    case Kind::Served:
+        // Not a movie, whatever the address says: the view shows the page as a browser would.
+        if ((phase_ == Phase::Handing || phase_ == Phase::Fetching) &&
+            ServedAs(report.text, report.firstBytes) == ServedContent::Page) {
+            choice_.movie = false;
+            choice_.servedPage = true;
+            GoOn();
+        }
+        break;
     case Kind::Progress:
         if (phase_ == Phase::Handing || phase_ == Phase::Fetching) {
             phase_ = Phase::Fetching;

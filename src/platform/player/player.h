@@ -34,12 +34,14 @@ struct PageReport
         Starting, // the movie is fetched and the emulator starts it
         Playing,  // the movie's first frame is on screen
         Failed,   // more is "spent" or "usable", a space and the message shown
-        History   // Back or Forward brought the page's entry for the address in more
+        History,  // Back or Forward brought the page's entry for the address in more
+        Served    // the movie's address answered: more is its first bytes in hex ("-" for none), a space and its type
     };
     Kind kind = Kind::Ready;
     int choice = 0;
-    bool spent = false; // Failed: the page's emulator is of no further use
-    std::string text;   // History: the address; Failed: the message
+    bool spent = false;     // Failed: the page's emulator is of no further use
+    std::string text;       // History: the address; Failed: the message; Served: the content type
+    std::string firstBytes; // Served: the first bytes that arrived, at most three
 };
 std::optional<PageReport> ParsePageReport(std::string_view message);
 
@@ -161,7 +163,7 @@ public:
     void ScreenTakenBack();
     bool Fullscreen() const { return screen_ != Screen::Window; }
 
-    // A navigation of the view to address that the player ordered: let through.
+    // A navigation of the view to address that the player ordered: let through as it is, whatever its name says.
     bool Ordered(const std::string& address) const;
     // The view shows the player page made ready ahead: the control names what it named before.
     bool ShowsReadyAhead() const { return shown_.kind == Shown::PlayerPage && shown_.readyAhead; }
@@ -214,7 +216,8 @@ private:
         std::string address;
         std::string title;
         bool movie = false;
-        bool restarted = false; // once a choice, the player starts it afresh after its page failed it
+        bool restarted = false;  // once a choice, the player starts it afresh after its page failed it
+        bool servedPage = false; // its address answered with a page, which the view shows as it is
     };
 
     void Pause();
@@ -229,6 +232,7 @@ private:
     void Watch(std::chrono::milliseconds time);
     void Settle(Phase phase);
     bool Pending() const;
+    bool Expected(const std::string& address) const;
 
     PlayerOrders& view_;
     bool playsFlash_;

@@ -21,8 +21,9 @@ class wxWebViewEvent;
 // The embedded HTML browser: a web view with text-only zoom in five levels, an offline mode and a silent mode.
 // It follows only http and https addresses (see NavigableAddress), and about:blank; what its pages may do is decided
 // in page_policies.h. Flash content, named by a .swf address or sent as application/x-shockwave-flash, is shown
-// by the player (platform/player/player.h), which decides; this control only tells it what the engine reports and
-// carries out its orders. Website data (cookies, caches, storage) stays in memory and ends with the program.
+// by the player (platform/player/player.h), which decides, by what the address serves, whether it plays as a movie
+// or shows as the page it is; this control only tells it what the engine reports and carries out its orders. Website
+// data (cookies, caches, storage) stays in memory and ends with the program.
 class BrowserControl : private PlayerOrders
 {
 public:
