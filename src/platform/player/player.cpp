@@ -171,6 +171,8 @@ void Player::LoadCommitted(const std::string& address)
     // The plain page asked for has come, or another document has replaced the movie shown.
     if (phase_ == Phase::Navigating || phase_ == Phase::Playing || phase_ == Phase::Paused)
         Settle(Phase::None);
+    // Back or Forward to a page chosen before: its address was shown while the player page still was.
+    ShowTitleOf(address);
 }
 
 void Player::LoadFailed(const std::string& address, bool pageKept)
@@ -202,6 +204,14 @@ void Player::AddressShown(const std::string& address)
 {
     const Telling telling(*this);
     shownAddress_ = address;
+    // The player page's own entries are told by its reports: an address it names late, as the next movie is handed
+    // over, is the movie before's, and no Back.
+    if (shown_.kind != Shown::PlayerPage)
+        ShowTitleOf(address);
+}
+
+void Player::ShowTitleOf(const std::string& address)
+{
     const auto title = titles_.find(address);
     if (title == titles_.end() || title->second == shownTitle_)
         return;

@@ -227,6 +227,7 @@ private:
     void HandOver(HistoryStep step);
     void LoadFreshPage(const std::string& notice = std::string(), const std::string& failure = std::string());
     void FollowHistory(const std::string& address);
+    void ShowTitleOf(const std::string& address);
     void GoOn();
     void EndProcess();
     void Watch(std::chrono::milliseconds time);
