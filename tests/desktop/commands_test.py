@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The player's commands where they meet each other and the program's other windows, as a user and another program
-on the session bus make them: Space in the list, a burst of play/pause from a client, F11 and Raise with the mobile
+on the session bus make them: Space in the list, playerctl's commands, a burst of play/pause from a client, F11 and
+Raise with the mobile
 window open, F10 after it closed, the session ending with it open, and the session bus going away while an episode
 plays. Each is checked on the screen, in the sound and on the session bus.
 
@@ -114,6 +115,53 @@ def commands(program, reader, sound):
     press("space")
     expect_playing(main_window, ours, sound, "Space in the list again")
     check(xdotool("getwindowname", main_window) == episode_caption(3), "the same episode plays on")
+
+    # playerctl, what desktop key bindings run: every command of its own while playing and while paused, and
+    # --follow printing the title of each episode as N and P change it.
+    def playerctl(*arguments):
+        result = subprocess.run(["playerctl", "--player=series_player", *arguments], capture_output=True, text=True,
+                                timeout=20)
+        check(result.returncode == 0, f"playerctl {' '.join(arguments)}: {result.stderr.strip() or 'done'}")
+        return result.stdout.strip()
+    check(playerctl("status") == "Playing", "playerctl finds the player playing")
+    check(episode_caption(3) in playerctl("metadata"), "playerctl reads the episode's title while it plays")
+    playerctl("play-pause")
+    expect_paused(main_window, ours, sound, "playerctl play-pause")
+    check(episode_caption(3) in playerctl("metadata", "title"), "playerctl reads the title while paused")
+    playerctl("play")
+    expect_playing(main_window, ours, sound, "playerctl play")
+    playerctl("pause")
+    expect_paused(main_window, ours, sound, "playerctl pause")
+    playerctl("play-pause")
+    expect_playing(main_window, ours, sound, "playerctl play-pause again")
+    playerctl("stop")
+    expect_paused(main_window, ours, sound, "playerctl stop (a pause: the episode waits where it stood)")
+    playerctl("play")
+    expect_playing(main_window, ours, sound, "playerctl play after stop")
+    follow = subprocess.Popen(["playerctl", "--player=series_player", "--follow", "metadata", "--format",
+                               "{{title}}"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        time.sleep(1)
+        playerctl("next")
+        wait_for("playerctl next plays the next episode",
+                 lambda: xdotool("getwindowname", main_window) == episode_caption(4))
+        press("p")
+        wait_for("P plays the episode before", lambda: xdotool("getwindowname", main_window) == episode_caption(3))
+        playerctl("previous")
+        wait_for("playerctl previous plays the one before",
+                 lambda: xdotool("getwindowname", main_window) == episode_caption(2))
+        press("n")
+        wait_for("N plays the next", lambda: xdotool("getwindowname", main_window) == episode_caption(3))
+        wait_for("it plays", status_is(ours, "Playing"), limit=40)
+        time.sleep(1)
+    finally:
+        follow.terminate()
+        followed, _ = follow.communicate(timeout=10)
+    titles = [line for line in followed.split("\n") if line]
+    changes = [title for i, title in enumerate(titles) if i == 0 or titles[i - 1] != title]
+    # The title playing first, then each episode once: none comes back for a moment as the next is handed over.
+    check(changes == [episode_caption(n) for n in (3, 4, 3, 2, 3)],
+          f"playerctl --follow prints each episode's title once as it changes ({changes})")
 
     # A burst of play/pause (a stuck key, a client's loop), then Pause and Play: what the control says is what is
     # seen and heard.
