@@ -403,6 +403,7 @@ void BrowserControl::GrantSoundToPageAsked(const std::string& address)
 
 void BrowserControl::LoadPlayerPage(const PlayerPageLoad& load)
 {
+    ForgetHold();
     const wxString address = wxString::FromUTF8(load.address);
     view_->SetPage(FlashPage(load), address);
     GrantSoundToPageAsked(load.address);
@@ -410,12 +411,14 @@ void BrowserControl::LoadPlayerPage(const PlayerPageLoad& load)
 
 void BrowserControl::LoadAddress(const std::string& address)
 {
+    ForgetHold();
     view_->LoadURL(wxString::FromUTF8(address));
     GrantSoundToPageAsked(address);
 }
 
 void BrowserControl::Play(int choice, const std::string& address, const std::string& title, HistoryStep step)
 {
+    ForgetHold();
     const std::string arguments = std::to_string(choice) + ", " + JavaScriptString(address) + ", " +
                                   JavaScriptString(title) + ", " + JavaScriptString(HistoryStepName(step));
     OrderPlayerPage(view_, "play", arguments, WhileAlive([choice](BrowserControl& control, PlayAnswer answer) {
@@ -435,16 +438,43 @@ void BrowserControl::Fail(int choice, const std::string& message)
 
 void BrowserControl::Pause()
 {
-    OrderPlayerPage(view_, "pause", "");
+    OrderHold(true);
 }
 
 void BrowserControl::Resume()
 {
-    OrderPlayerPage(view_, "resume", "");
+    OrderHold(false);
+}
+
+void BrowserControl::OrderHold(bool held)
+{
+    // One order on its way at a time: a burst of pauses and resumes reaches the page as the last of them.
+    holdWanted_ = held;
+    if (!holdOnItsWay_)
+        SendHold();
+}
+
+void BrowserControl::SendHold()
+{
+    const bool held = holdWanted_ == true;
+    holdOnItsWay_ = true;
+    OrderPlayerPage(view_, held ? "pause" : "resume", "", WhileAlive([held](BrowserControl& control, PlayAnswer) {
+                        control.holdOnItsWay_ = false;
+                        if (control.holdWanted_ && *control.holdWanted_ != held)
+                            control.SendHold();
+                    }));
+}
+
+void BrowserControl::ForgetHold()
+{
+    // The next movie starts as it is, and an order that may never be answered (the page replaced) holds none back.
+    holdWanted_.reset();
+    holdOnItsWay_ = false;
 }
 
 void BrowserControl::EndWebProcess()
 {
+    ForgetHold();
     webkit_web_view_terminate_web_process(static_cast<WebKitWebView*>(view_->GetNativeBackend()));
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -116,6 +117,9 @@ private:
     void ShowTitle(const std::string& title) override;
     void StartWatch(std::chrono::milliseconds time) override;
     void StopWatch() override;
+    void OrderHold(bool held);
+    void SendHold();
+    void ForgetHold();
 
 public:
     // The engine's news, from its signals.
@@ -156,6 +160,9 @@ private:
     std::function<bool(PlayerCommand)> commanded_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
+    // The movie's hold (paused or going on) the player ordered last, and whether an order is on its way to the page.
+    std::optional<bool> holdWanted_;
+    bool holdOnItsWay_ = false;
     int fontSize_ = 2;
     bool offline_ = false;
     bool silent_ = false;
