@@ -247,6 +247,12 @@ TEST_F(PlayerBrowserTest, APagesOwnFullscreenFillsTheScreenWithThePlayerAndEscBr
             << PageOf(PlayerBrowser);
         wxFrame* main = NativeWindow(MainWindow);
         wxFrame* playlist = NativeWindow(PlaylistWindow);
+        // Docked as the windows settle after the start (on a busy machine the playlist may still be a few pixels
+        // short for a while): that is where it must come back.
+        EXPECT_TRUE(WaitUntil([&] {
+            return playlist->GetRect().y == main->GetRect().y && playlist->GetRect().height == main->GetRect().height;
+        })) << "playlist "
+            << playlist->GetRect().height << " high, main window " << main->GetRect().height;
         const wxRect mainBefore = main->GetRect();
         const wxRect playlistBefore = playlist->GetRect();
         const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
@@ -268,7 +274,9 @@ TEST_F(PlayerBrowserTest, APagesOwnFullscreenFillsTheScreenWithThePlayerAndEscBr
             << "main window " << main->GetRect().x << "," << main->GetRect().y << " " << main->GetRect().width << "x"
             << main->GetRect().height;
         EXPECT_TRUE(WaitUntil([&] { return playlist->GetRect() == playlistBefore; }))
-            << "playlist " << playlist->GetRect().x << "," << playlist->GetRect().y;
+            << "playlist " << playlist->GetRect().x << "," << playlist->GetRect().y << " " << playlist->GetRect().width
+            << "x" << playlist->GetRect().height << ", before " << playlistBefore.x << "," << playlistBefore.y << " "
+            << playlistBefore.width << "x" << playlistBefore.height;
         EXPECT_EQ(GetIntProperty(PlaylistWindow, Property::Left),
                   GetIntProperty(MainWindow, Property::Left) + GetIntProperty(MainWindow, Property::Width) + 6);
         // The page stays: read once it answers again, as a page leaving fullscreen may not for a moment.
