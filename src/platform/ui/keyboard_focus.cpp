@@ -101,6 +101,19 @@ std::optional<BoundKey> BoundKeyOf(guint keyval)
     return std::nullopt;
 }
 
+// The menu F10 opened gets its first entry chosen, unless the user has chosen one already.
+void ChooseFirstEntry(GtkWidget* menu)
+{
+    if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) == nullptr)
+        gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+}
+
+void OnFirstMenuMapped(GtkWidget* menu, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(OnFirstMenuMapped), nullptr);
+    ChooseFirstEntry(menu);
+}
+
 // Runs the window's binding of the key; browserFocused: only a binding that holds even then.
 bool RunKeyBinding(WindowState& window, guint keyval, bool browserFocused)
 {
@@ -155,12 +168,18 @@ bool HandleWindowKey(WindowState& window, int keyCode, unsigned keyval, std::uin
         // nothing. Once it is open, the entry is chosen, so that Enter runs it and the arrows go on from it.
         if (wxMenuBar* bar = window.frame->GetMenuBar()) {
             window.frame->CallAfter([bar] {
-                auto* shell = GTK_MENU_SHELL(bar->GetHandle());
-                GtkWidget* item = GTK_IS_MENU_SHELL(shell) ? gtk_menu_shell_get_selected_item(shell) : nullptr;
-                GtkWidget* menu = item != nullptr ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
-                if (menu != nullptr && gtk_widget_get_visible(menu) &&
-                    gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) == nullptr)
-                    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+                // F10 opens the first menu; on a busy machine it may not be on the screen yet.
+                GList* items = gtk_container_get_children(GTK_CONTAINER(bar->GetHandle()));
+                GtkWidget* first = items != nullptr && GTK_IS_MENU_ITEM(items->data)
+                                       ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(items->data))
+                                       : nullptr;
+                g_list_free(items);
+                if (first == nullptr || !GTK_IS_MENU_SHELL(first))
+                    return;
+                if (gtk_widget_get_mapped(first))
+                    ChooseFirstEntry(first);
+                else
+                    g_signal_connect(first, "map", G_CALLBACK(OnFirstMenuMapped), nullptr);
             });
         }
         return false; // the toolkit opens the menu
