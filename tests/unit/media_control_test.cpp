@@ -17,7 +17,7 @@ MediaControlState State(Status status, std::string title, int row, bool next = f
 }
 
 // What the desktop reads of the player in each state of the player's.
-TEST(MediaControl, ShowsThePlayersStateAsTheSpecificationDefinesIt)
+TEST(MediaControl, ShowsThePlayersStateAsMprisDefinesIt)
 {
     struct Row
     {

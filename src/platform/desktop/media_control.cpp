@@ -60,7 +60,7 @@ GVariant* Metadata(const MediaControlState& state)
 }
 
 // The properties of both interfaces, each named here once: the interface description and the answers are made
-// from this table. Writable ones are read/write in the specification; a write is accepted and changes nothing.
+// from this table. Writable ones are read/write in MPRIS; a write is accepted and changes nothing.
 struct PropertyEntry
 {
     const char* interface;
