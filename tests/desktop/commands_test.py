@@ -22,23 +22,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import watching_test as watching  # noqa: E402  (first: it sets the toolkit's backend for this script)
 import keyboard_walk_test as walk  # noqa: E402
 from keyboard_walk_test import MAIN_CAPTION, PLAYLIST, WalkFailed, check, press, wait_for, xdotool  # noqa: E402
-from watching_test import MPRIS_PREFIX, PLAYER_INTERFACE, episode_caption, mpris, mpris_property, status_is  # noqa: E402
+from watching_test import (MPRIS_PREFIX, PLAYER_INTERFACE, episode_caption, mpris, mpris_property,  # noqa: E402
+                           program_environment, status_is)
 
 from gi.repository import Gio, GLib  # noqa: E402
 
 MOBILE = "翎岫手机视频下载"
-
-
-def program_environment(sound):
-    environment = dict(os.environ, PULSE_SERVER=sound.address)
-    environment.pop("NO_AT_BRIDGE", None)
-    environment.pop("GDK_BACKEND")
-    if watching.PROGRAM_GDK_BACKEND is not None:
-        environment["GDK_BACKEND"] = watching.PROGRAM_GDK_BACKEND
-    if "ASAN_OPTIONS" in environment:
-        environment["ASAN_OPTIONS"] += ":detect_leaks=0"
-    environment["LANG"] = environment.get("LANG") or "C.UTF-8"
-    return environment
 
 
 def start_episode(program, reader, sound, row):

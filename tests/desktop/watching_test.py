@@ -354,6 +354,20 @@ def watch(program, reader, sound):
     check(code == 0, f"Quit ended the program with {code}")
 
 
+def program_environment(sound):
+    """The environment PROGRAM runs in: its sound to the test's server, on the accessibility bus, in the
+    display backend it was given, leaks left unchecked (the accessibility bridge keeps what it registered)."""
+    environment = dict(os.environ, PULSE_SERVER=sound.address)
+    environment.pop("NO_AT_BRIDGE", None)
+    environment.pop("GDK_BACKEND")
+    if PROGRAM_GDK_BACKEND is not None:
+        environment["GDK_BACKEND"] = PROGRAM_GDK_BACKEND
+    if "ASAN_OPTIONS" in environment:
+        environment["ASAN_OPTIONS"] += ":detect_leaks=0"
+    environment["LANG"] = environment.get("LANG") or "C.UTF-8"
+    return environment
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -363,14 +377,7 @@ def main():
     program = None
     try:
         sound = SoundServer()
-        environment = dict(os.environ, PULSE_SERVER=sound.address)
-        environment.pop("NO_AT_BRIDGE", None)
-        environment.pop("GDK_BACKEND")
-        if PROGRAM_GDK_BACKEND is not None:
-            environment["GDK_BACKEND"] = PROGRAM_GDK_BACKEND
-        if "ASAN_OPTIONS" in environment:
-            environment["ASAN_OPTIONS"] += ":detect_leaks=0"
-        environment["LANG"] = environment.get("LANG") or "C.UTF-8"
+        environment = program_environment(sound)
         # Its site runs as long as it does: nothing on its standard input stops it.
         program = subprocess.Popen([sys.argv[1], "--with-sound"], env=environment, stdin=subprocess.DEVNULL)
         watch(program, walk.Reader(program.pid), sound)
