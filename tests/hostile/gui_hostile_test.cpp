@@ -189,7 +189,7 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
                 const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                 std::printf("%-10s search %.2f s, peak growth %ld KiB\n", search.term.c_str(), took.count(),
                             StatusKiB("VmHWM:") - residentBefore);
-                EXPECT_LT(took, 30s);
+                EXPECT_LT(took, 30s * TimeBoundFactor); // bounded: a search of the most entries ends
                 EXPECT_LT(StatusKiB("VmHWM:") - residentBefore, search.maxGrowthMiB * 1024 * MemoryBoundFactor);
                 ASSERT_EQ(ListBoxCount(PlaylistBox), search.entries);
                 EXPECT_THAT(TextToUtf8(ListBoxEntry(PlaylistBox, 0)), StartsWith(search.firstEntryStarts));

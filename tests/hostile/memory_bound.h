@@ -17,8 +17,8 @@ inline long StatusKiB(const char* field)
     return -1;
 }
 
-// AddressSanitizer's shadow memory and quarantine add to every allocation: memory bounds in tests are for the
-// program, not for the tool, so they are widened in sanitized builds.
+// AddressSanitizer's shadow memory and quarantine add to every allocation, and its checks to every access: bounds in
+// tests are for the program, not for the tool, so they are widened in sanitized builds.
 #if defined(__SANITIZE_ADDRESS__)
 #define SERIES_PLAYER_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -29,6 +29,8 @@ inline long StatusKiB(const char* field)
 
 #ifdef SERIES_PLAYER_UNDER_ASAN
 inline constexpr long MemoryBoundFactor = 3;
+inline constexpr int TimeBoundFactor = 3;
 #else
 inline constexpr long MemoryBoundFactor = 1;
+inline constexpr int TimeBoundFactor = 1;
 #endif
