@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <pthread.h>
@@ -13,11 +14,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: sample-site [--port N] [--video-site-host HOST] [--player-host HOST] [--log FILE] [--silent-movies]\n"
+    "                   [--episode-seconds N]\n"
     "  --port N                 port on 127.0.0.1; 0 (the default) picks a free one\n"
     "  --video-site-host HOST   host written in episode links (default: 127.0.0.1:<port>)\n"
     "  --player-host HOST       host written in player addresses (default: 127.0.0.1:<port>)\n"
     "  --log FILE               write each request's target to FILE, one line each\n"
     "  --silent-movies          serve the player movies without their tone\n"
+    "  --episode-seconds N      how long each player movie plays (default: 1200; at most 2730)\n"
     "The chosen port is printed on the first line of standard output.\n";
 
 bool ParsePort(const char* text, int& port)
@@ -63,6 +66,14 @@ int main(int argc, char** argv)
             options.playerHost = value;
         } else if (option == "--log") {
             options.logPath = value;
+        } else if (option == "--episode-seconds") {
+            char* end = nullptr;
+            const long seconds = std::strtol(value, &end, 10);
+            if (*value == '\0' || *end != '\0' || seconds < 1 || seconds > 2730) {
+                std::cerr << "sample-site: not a length in seconds: " << value << "\n";
+                return 2;
+            }
+            options.episodeSeconds = static_cast<unsigned>(seconds);
         } else {
             std::cerr << "sample-site: unknown option " << option << "\n" << Usage;
             return 2;

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "swf_movie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -193,7 +194,8 @@ std::vector<std::int16_t> ToneSecond()
 
 } // namespace
 
-std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound)
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound,
+                                       unsigned seconds)
 {
     const std::optional<SampleEpisode> episode = FindEpisode(catalogue, id);
     if (!episode) {
@@ -221,10 +223,11 @@ std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const s
         PutTag(tags, DefineSoundTag, PcmSound(ToneId, ToneSecond()));
     }
 
-    // The box crosses the stage from left to right once per run of the timeline, bobbing up and down once a
-    // second.
-    for (unsigned frame = 0; frame < PlayerMovieFrames; ++frame) {
-        const std::int32_t x = (Width - Side) * static_cast<std::int32_t>(frame) / (PlayerMovieFrames - 1);
+    // The box crosses the stage from left to right again and again, bobbing up and down once a second.
+    const unsigned frames = std::clamp(seconds * PlayerMovieFrameRate, 1U, 65535U); // the header's count is 16 bits
+    for (unsigned frame = 0; frame < frames; ++frame) {
+        const std::int32_t crossed = static_cast<std::int32_t>(frame % PlayerMovieCrossingFrames);
+        const std::int32_t x = (Width - Side) * crossed / (PlayerMovieCrossingFrames - 1);
         const double bob = std::sin(2 * std::numbers::pi * frame / PlayerMovieFrameRate);
         const std::int32_t y = (Height - Side) / 2 + static_cast<std::int32_t>(std::lround(bob * (Height - Side) / 3));
         std::string place;
@@ -238,13 +241,12 @@ std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const s
         }
         PutTag(tags, PlaceObject2Tag, place + SwfTranslation(x, y));
         if (frame == 0 && withSound) {
-            // The timeline starts over after its last frame.
             PutTag(tags, StartSoundTag, LoopedSoundStart(ToneId));
         }
         PutTag(tags, ShowFrameTag, "");
     }
     PutTag(tags, EndTag, "");
-    return SwfFile(10, Width, Height, PlayerMovieFrameRate, PlayerMovieFrames, tags);
+    return SwfFile(10, Width, Height, PlayerMovieFrameRate, frames, tags);
 }
 
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts)

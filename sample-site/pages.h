@@ -26,16 +26,18 @@ std::optional<std::string> ShowPage(const SampleCatalogue& catalogue, const Site
 std::optional<std::string> DetailPage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& key);
 std::optional<std::string> EpisodePage(const SampleCatalogue& catalogue, const SiteHosts& hosts, const std::string& id);
 std::optional<std::string> PlayerPage(const SampleCatalogue& catalogue, const std::string& id);
-// The player movie, served as application/x-shockwave-flash: a box moving over a plain background for a few
-// seconds, with a tone playing from the first frame (unless withSound is false), that names the episode in its
-// metadata.
-std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound);
-inline constexpr unsigned PlayerMovieWidth = 320; // pixels
+inline constexpr unsigned PlayerMovieSeconds = 20 * 60; // the length of an episode, unless the site says otherwise
+inline constexpr unsigned PlayerMovieWidth = 320;       // pixels
 inline constexpr unsigned PlayerMovieHeight = 240;
 inline constexpr unsigned PlayerMovieBackground = 0x1E64C8; // RGB
 inline constexpr unsigned PlayerMovieFrameRate = 24;        // frames a second
-inline constexpr unsigned PlayerMovieFrames = 192;          // 8 seconds, after which the movie starts over
+inline constexpr unsigned PlayerMovieCrossingFrames = 192;  // the box crosses the stage in 8 seconds
 inline constexpr unsigned PlayerMovieToneHz = 440;          // a sine at half of full scale, looped for hours
+// The player movie, served as application/x-shockwave-flash: a box crossing a plain background every few seconds
+// for the length of the episode, with a tone playing from the first frame (unless withSound is false), that names
+// the episode in its metadata. Its timeline has no script: it ends with its last frame.
+std::optional<std::string> PlayerMovie(const SampleCatalogue& catalogue, const std::string& id, bool withSound,
+                                       unsigned seconds = PlayerMovieSeconds);
 std::string MobileHomePage(const SampleCatalogue& catalogue, const SiteHosts& hosts);
 // What a build of the player pointed at this site opens for its donation command.
 std::string DonationPage();

@@ -17,6 +17,7 @@ struct SampleSite::Server
     SiteHosts hosts;
     SampleCatalogue catalogue;
     bool silentMovies = false;
+    unsigned episodeSeconds = PlayerMovieSeconds;
     std::ofstream logFile;
 };
 
@@ -61,6 +62,7 @@ bool SampleSite::Start(int port)
     }
     server->catalogue = options_.catalogue.empty() ? BuiltInSampleCatalogue() : options_.catalogue;
     server->silentMovies = options_.silentMovies;
+    server->episodeSeconds = options_.episodeSeconds;
     const std::string own = "127.0.0.1:" + std::to_string(server->port);
     server->hosts = {own, options_.videoSiteHost.empty() ? own : options_.videoSiteHost,
                      options_.playerHost.empty() ? own : options_.playerHost};
@@ -98,15 +100,16 @@ bool SampleSite::Start(int port)
                [&s](const httplib::Request& request, httplib::Response& response) {
                    Answer(response, EpisodePage(s.catalogue, s.hosts, request.matches[1]));
                });
-    s.http.Get(R"(/player\.php/sid/([A-Za-z0-9]+)/v\.swf)", [&s](const httplib::Request& request,
-                                                                 httplib::Response& response) {
-        const std::optional<std::string> movie = PlayerMovie(s.catalogue, request.matches[1], !s.silentMovies);
-        if (movie) {
-            response.set_content(*movie, "application/x-shockwave-flash");
-        } else {
-            Answer(response, std::nullopt);
-        }
-    });
+    s.http.Get(R"(/player\.php/sid/([A-Za-z0-9]+)/v\.swf)",
+               [&s](const httplib::Request& request, httplib::Response& response) {
+                   const std::optional<std::string> movie =
+                       PlayerMovie(s.catalogue, request.matches[1], !s.silentMovies, s.episodeSeconds);
+                   if (movie) {
+                       response.set_content(*movie, "application/x-shockwave-flash");
+                   } else {
+                       Answer(response, std::nullopt);
+                   }
+               });
     s.http.Get("/donate",
                [](const httplib::Request&, httplib::Response& response) { Answer(response, DonationPage()); });
     s.http.Get("/", [&s](const httplib::Request&, httplib::Response& response) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue.h"
+#include "pages.h"
 
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@ struct SampleSiteOptions
     std::string logPath;       // each request's target is appended to this file as one line; empty: none
     SampleCatalogue catalogue; // the series served; empty: the built-in catalogue
     bool silentMovies = false; // player movies without their tone, for checking what is heard
+    unsigned episodeSeconds = PlayerMovieSeconds; // how long each player movie plays
 };
 
 // The sample video site, served on 127.0.0.1 from a thread of its own:
@@ -21,8 +23,8 @@ struct SampleSiteOptions
 //   /show_page/id_<show>.html          show page, with the link to the detail page (or without one)
 //   /show_detail/id_<show>.html        detail page listing the show's episodes
 //   /v_show/id_<episode>.html          episode page embedding the player
-//   /player.php/sid/<episode>/v.swf    the player movie: an 8-second animation naming the episode in its
-//                                      metadata, with a 440 Hz tone unless the site has silentMovies
+//   /player.php/sid/<episode>/v.swf    the player movie: an animation of episodeSeconds naming the episode in
+//                                      its metadata, with a 440 Hz tone unless the site has silentMovies
 //   /                                  the mobile home page
 //   /donate                            the donation page
 // Anything else is answered with status 404 and a small page.

@@ -2,7 +2,7 @@
 // that drive it from outside as a user does: keys through the X server, a screen reader on the accessibility bus.
 // A line on standard input stops the site, so that the episodes chosen after it cannot be loaded; "site stopped" on
 // standard output says when the connections that the browser kept open to it are closed too. Its movies are silent,
-// unless --with-sound is given.
+// unless --with-sound is given, and play for the sample site's usual length, unless --episode-seconds N says.
 
 #include "common/site_configuration.h"
 #include "program_commands.h"
@@ -11,6 +11,7 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -18,7 +19,14 @@
 int main(int argc, char** argv)
 {
     SampleSiteOptions options;
-    options.silentMovies = !(argc > 1 && std::string(argv[1]) == "--with-sound");
+    options.silentMovies = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--with-sound")
+            options.silentMovies = false;
+        else if (option == "--episode-seconds" && i + 1 < argc)
+            options.episodeSeconds = static_cast<unsigned>(std::atoi(argv[++i]));
+    }
     static SampleSite site(options);
     if (!site.Start()) {
         std::fputs("program_on_sample_site: the sample site cannot listen\n", stderr);
