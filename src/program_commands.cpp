@@ -31,5 +31,6 @@ void BindProgramCommands()
     commands.playerCommand = CarryOutPlayerCommand;
     commands.mainWindowOpened = PublishMediaControl;
     commands.playbackChanged = ShowPlaybackOnMediaControl;
+    commands.followingEpisode = NextEpisodeTitle;
     BindWindowCommands(commands);
 }

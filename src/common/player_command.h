@@ -6,7 +6,7 @@
 enum class PlayerCommand
 {
     ToggleFullscreen, // F11, 全屏 / 退出全屏
-    LeaveFullscreen,  // Esc: only while fullscreen
+    Escape,           // Esc: stays on an episode that ended rather than going on to the next; leaves fullscreen
     PlayPause,        // Space, 暂停 / 继续播放, the play/pause key
     Play,             // goes on where it stood; nothing while it plays
     Pause,            // stops where it stands; nothing while paused

@@ -5,6 +5,7 @@
 #include "playback/play_episode.h"
 #include "shell/windows.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -30,6 +31,11 @@ MediaControlState ShownOnMediaControl(const BrowserPlayback& playback, int row, 
     state.row = row;
     state.canGoNext = canGoNext;
     state.canGoPrevious = canGoPrevious;
+    if (playback.length) {
+        state.length = std::chrono::microseconds(*playback.length).count();
+        state.position = std::chrono::microseconds(playback.position).count();
+        state.positionAt = MediaControlNow();
+    }
     return state;
 }
 

@@ -84,6 +84,15 @@ bool HasNextEpisode()
     return Neighbour(1).has_value();
 }
 
+std::optional<Text> NextEpisodeTitle()
+{
+    const std::optional<int> row = Neighbour(1);
+    if (!row)
+        return std::nullopt;
+    const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(ListBoxEntry(PlaylistBox, *row));
+    return episode ? std::optional<Text>(episode->title) : std::nullopt;
+}
+
 bool HasPreviousEpisode()
 {
     return Neighbour(-1).has_value();

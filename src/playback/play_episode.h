@@ -2,6 +2,8 @@
 
 #include "common/player_command.h"
 
+#include <optional>
+
 class Text;
 
 // A double-click in the playlist: plays the chosen episode in MainWindow.
@@ -18,6 +20,8 @@ bool CarryOutPlayerCommand(PlayerCommand command);
 // has filled the list), and whether Next and Previous would play something.
 int RowPlaying();
 bool HasNextEpisode();
+// The title of the episode that Next would play; nothing at the end of the playlist.
+std::optional<Text> NextEpisodeTitle();
 bool HasPreviousEpisode();
 
 // As a search begins: the player gets ready out of sight for the movies of the player host given, where the

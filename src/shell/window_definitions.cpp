@@ -35,7 +35,12 @@ bool RunPlayerCommand(PlayerCommand command)
     return boundCommands.playerCommand != nullptr && boundCommands.playerCommand(command);
 }
 
-// The keys of the player in both windows; the main window adds Esc.
+std::optional<Text> FollowingEpisode()
+{
+    return boundCommands.followingEpisode != nullptr ? boundCommands.followingEpisode() : std::nullopt;
+}
+
+// The keys of the player in both windows; each adds Esc.
 std::vector<KeyBinding> PlayerKeys()
 {
     return {
@@ -104,10 +109,11 @@ WindowDefinition MakeMainWindow()
     window.nextPane = &playlistWindow;
     window.icon = ApplicationIcon();
     window.keys = PlayerKeys();
-    window.keys.push_back({BoundKey::Escape, PlayerCommand::LeaveFullscreen, true});
+    window.keys.push_back({BoundKey::Escape, PlayerCommand::Escape, true});
     window.commanded = RunPlayerCommand;
     ControlDefinition player = Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text());
     player.playbackChanged = RunBoundCommand<&WindowCommands::playbackChanged>;
+    player.followingEpisode = FollowingEpisode;
     window.controls.push_back(player);
     window.created = ArrangeAndAnnounce;
     window.positionChanged = FollowMainWindowMove;
@@ -129,6 +135,7 @@ WindowDefinition MakePlaylistWindow()
     window.escCloses = false;
     window.nextPane = &mainWindow;
     window.keys = PlayerKeys();
+    window.keys.push_back({BoundKey::Escape, PlayerCommand::Escape, false});
     window.commanded = RunPlayerCommand;
 
     ControlDefinition list;

@@ -19,7 +19,8 @@ Text MainWindowCaption();
 // - F11: the player fills the screen, or leaves it; Esc leaves it too, without closing MainWindow;
 // - Space, while the player does not have the focus: pauses the movie, or goes on;
 // - N and P: the next and the previous episode of the playlist;
-// - the keyboard's media keys: play or pause, stop (a pause), next and previous, even in the player.
+// - the keyboard's media keys: play or pause, stop (a pause), next and previous, even in the player;
+// - Esc, as the next episode is announced after one that ended: stays on the episode that ended.
 
 // The routines that PlaylistWindow's menu and list run. Searching and playing build on these windows, so the
 // program binds them from above, once, before any window opens; each menu entry and event of the definitions names
@@ -33,5 +34,6 @@ struct WindowCommands
     CommandHandler playerCommand = nullptr;  // the keys above and the player's context menu, in either window
     Handler mainWindowOpened = nullptr;      // once MainWindow and PlaylistWindow are open and arranged
     Handler playbackChanged = nullptr;       // what PlayerBrowser's player shows, or the playlist offers, changed
+    TitleQuery followingEpisode = nullptr;   // the title of the episode that Next would play, if any
 };
 void BindWindowCommands(const WindowCommands& commands);

@@ -2,6 +2,8 @@
 #include "platform/desktop/media_control.h"
 #include "playback/desktop_media_control.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,13 @@ using Status = MediaControlState::Status;
 
 MediaControlState State(Status status, std::string title, int row, bool next = false, bool previous = false)
 {
-    return MediaControlState{status, std::move(title), row, next, previous};
+    MediaControlState state;
+    state.status = status;
+    state.title = std::move(title);
+    state.row = row;
+    state.canGoNext = next;
+    state.canGoPrevious = previous;
+    return state;
 }
 
 // What the desktop reads of the player in each state of the player's.
@@ -57,6 +65,56 @@ TEST(MediaControl, ShowsThePlayersStateAsMprisDefinesIt)
     EXPECT_EQ(MediaControlProperty(State(Status::Playing, "x", 1), "NoSuchProperty"), "");
 }
 
+// An episode of known length: 20 minutes, 90 s played when the state was taken at 1,000 s on the clock.
+MediaControlState Timed(Status status, std::int64_t position = 90'000'000)
+{
+    MediaControlState state = State(status, "第1集", 3);
+    state.length = 1'200'000'000;
+    state.position = position;
+    state.positionAt = 1'000'000'000;
+    return state;
+}
+
+TEST(MediaControl, ShowsTheLengthAndWhereTheEpisodeStands)
+{
+    EXPECT_EQ(MediaControlProperty(Timed(Status::Playing), "Metadata"),
+              "{'mpris:trackid': <objectpath '/io/github/series_player/row/3'>, 'xesam:title': <'第1集'>, "
+              "'mpris:length': <int64 1200000000>}");
+    struct Row
+    {
+        const char* what;
+        MediaControlState state;
+        std::int64_t readAt;
+        const char* position;
+    };
+    const Row rows[] = {
+        {"as the state was taken", Timed(Status::Playing), 1'000'000'000, "int64 90000000"},
+        {"playing, it goes on", Timed(Status::Playing), 1'002'500'000, "int64 92500000"},
+        {"paused, it stands", Timed(Status::Paused), 1'060'000'000, "int64 90000000"},
+        {"ended, at the end", Timed(Status::Stopped, 1'200'000'000), 1'100'000'000, "int64 1200000000"},
+        {"never past the end", Timed(Status::Playing, 1'199'000'000), 1'100'000'000, "int64 1200000000"},
+        {"no known length, no position", State(Status::Playing, "第1集", 3), 1'100'000'000, "int64 0"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MediaControlProperty(row.state, "Position", row.readAt), row.position) << row.what;
+    EXPECT_EQ(MediaControlProperty(Timed(Status::Playing), "Rate"), "1.0");
+
+    // The player's milliseconds, as the control has them, taken now.
+    BrowserPlayback playback;
+    playback.status = PlaybackStatus::Paused;
+    playback.title = TextFromUtf8("第1集");
+    playback.length = std::chrono::milliseconds(1'200'000);
+    playback.position = std::chrono::milliseconds(90'500);
+    const std::int64_t before = MediaControlNow();
+    const MediaControlState shown = ShownOnMediaControl(playback, 3, false, false);
+    EXPECT_EQ(shown.length, 1'200'000'000);
+    EXPECT_EQ(shown.position, 90'500'000);
+    EXPECT_GE(shown.positionAt, before);
+    EXPECT_LE(shown.positionAt, MediaControlNow());
+    playback.length.reset();
+    EXPECT_EQ(ShownOnMediaControl(playback, 3, false, false).length, 0);
+}
+
 TEST(MediaControl, TellsTheDesktopOfWhatChangedOnly)
 {
     struct Row
@@ -83,6 +141,9 @@ TEST(MediaControl, TellsTheDesktopOfWhatChangedOnly)
          State(Status::Playing, "a", 1, true, true),
          State(Status::Playing, "a", 1, false, true),
          {"CanGoNext"}},
+        {"the episode's length found", State(Status::Playing, "第1集", 3), Timed(Status::Playing), {"Metadata"}},
+        {"the position alone is never told", Timed(Status::Playing), Timed(Status::Playing, 95'000'000), {}},
+        {"paused", Timed(Status::Playing), Timed(Status::Paused, 95'000'000), {"PlaybackStatus"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -129,8 +190,10 @@ TEST(MediaControl, ShowsTheTitleAsTheCaptionDoes)
     std::string huge = "第1集\u202Eevil\n";
     while (huge.size() < 1024 * 1024)
         huge += "长";
-    const MediaControlState state =
-        ShownOnMediaControl(BrowserPlayback{PlaybackStatus::Playing, TextFromUtf8(huge)}, 0, true, false);
+    BrowserPlayback playback;
+    playback.status = PlaybackStatus::Playing;
+    playback.title = TextFromUtf8(huge);
+    const MediaControlState state = ShownOnMediaControl(playback, 0, true, false);
     EXPECT_EQ(state.status, MediaControlState::Status::Playing);
     EXPECT_TRUE(state.title.starts_with("第1集\uFFFDevil")) << state.title.substr(0, 40);
     EXPECT_EQ(state.title.find('\n'), std::string::npos);

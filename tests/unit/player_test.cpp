@@ -86,6 +86,14 @@ public:
     void ShowTitle(const std::string& title) override { orders.push_back("title '" + title + "'"); }
     void StartWatch(std::chrono::milliseconds time) override { watchEnds = now + time; }
     void StopWatch() override { watchEnds.reset(); }
+    std::chrono::milliseconds Now() override { return now; }
+    void ShowNotice(const std::string& text) override
+    {
+        orders.push_back(text.empty() ? "notice off" : "notice '" + text + "'");
+    }
+    std::optional<std::string> FollowingEpisode() override { return following; }
+    void PlayFollowing() override { orders.push_back("next"); }
+    std::optional<std::string> following; // what the playlist has after the episode playing
 
     void Advance(std::chrono::milliseconds time)
     {
@@ -103,7 +111,8 @@ public:
 // play/pause), "play", "hold" (a pause only), "stop", "other" (a command not the player's), "modal open|closed",
 // "status playing|paused|stopped" (checked, not an event), "f11", "esc", "page-fullscreen on|off", "screen-taken",
 // "fullscreen yes|no" (checked, not an event), "told yes|no" (checked: whether a media control was told of a
-// change since the check before).
+// change since the check before), "following TITLE|none" (what the playlist has after the episode), "position MS"
+// and "length MS|none" (checked).
 void Happen(Player& player, FakeView& view, const std::string& event)
 {
     std::istringstream words(event);
@@ -134,7 +143,7 @@ void Happen(Player& player, FakeView& view, const std::string& event)
     else if (what == "f11")
         player.Command(PlayerCommand::ToggleFullscreen);
     else if (what == "esc")
-        EXPECT_EQ(player.Command(PlayerCommand::LeaveFullscreen), a == "taken") << "esc " << a;
+        EXPECT_EQ(player.Command(PlayerCommand::Escape), a == "taken") << "esc " << a;
     else if (what == "modal")
         player.ModalShown(a == "open");
     else if (what == "play")
@@ -160,6 +169,12 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         EXPECT_EQ(a, status == Player::Status::Playing  ? "playing"
                      : status == Player::Status::Paused ? "paused"
                                                         : "stopped");
+    } else if (what == "following")
+        view.following = a == "none" ? std::nullopt : std::optional<std::string>(a);
+    else if (what == "position")
+        EXPECT_EQ(player.Position(), std::chrono::milliseconds(std::stoi(a)));
+    else if (what == "length") {
+        EXPECT_EQ(player.Length(), a == "none" ? std::nullopt : std::optional(std::chrono::milliseconds(std::stoi(a))));
     } else if (what == "wait")
         view.Advance(std::chrono::milliseconds(std::stoi(a)));
     else if (what == "report") {
@@ -744,6 +759,91 @@ TEST(Player, FillsTheScreenForTheUserAndForAPage)
         Tell(story);
 }
 
+// The second episode, of 10 s (240 frames at 24 a second), plays from its first frame.
+const std::vector<Step> SecondEndsAfterTenSeconds = After(FirstTwoPlay, {
+                                                                            {"following three", {}},
+                                                                            {"length none", {}},
+                                                                            {"report length 2 240 6144", {}},
+                                                                            {"length 10000", {}},
+                                                                            {"position 0", {}},
+                                                                        });
+const std::string FollowingThree =
+    std::string("notice '") + Player::FollowingBefore + "three" + Player::FollowingAfter + "'";
+
+TEST(Player, EndsAnEpisodeAtItsLastFrameAndAnnouncesTheNext)
+{
+    const std::vector<Story> stories = {
+        {"only the time played counts, pauses left out, up to the end",
+         After(SecondEndsAfterTenSeconds,
+               {
+                   {"wait 3000", {}},
+                   {"position 3000", {}},
+                   {"pause", {"pause"}},
+                   {"wait 60000", {}},
+                   {"position 3000", {}},
+                   {"pause", {"resume"}},
+                   {"wait 6500", {}},
+                   {"position 9500", {}},
+                   {"wait 2000", {}},
+                   {"position 10000", {}}, // the page has not said yet that the last frame is on screen
+                   {"status playing", {}},
+                   {"report ended 2", {"pause", FollowingThree}},
+                   {"status stopped", {}},
+                   {"position 10000", {}},
+                   {"told yes", {}},
+                   {"wait 4999", {}},
+                   {"wait 1", {"notice off", "next"}},
+               })},
+        {"Esc stays on the episode that ended, fullscreen kept; a second Esc leaves fullscreen",
+         After(SecondEndsAfterTenSeconds,
+               {
+                   {"f11", {"fill screen"}},
+                   {"report ended 2", {"pause", FollowingThree}},
+                   {"esc taken", {"notice off"}},
+                   {"fullscreen yes", {}},
+                   {"wait 60000", {}},
+                   {"esc taken", {"back in window"}},
+                   {"esc not", {}},
+               })},
+        {"at the end of the list nothing is announced and nothing plays", After(SecondEndsAfterTenSeconds,
+                                                                                {
+                                                                                    {"following none", {}},
+                                                                                    {"report ended 2", {"pause"}},
+                                                                                    {"wait 60000", {}},
+                                                                                    {"esc not", {}},
+                                                                                })},
+        {"another choice while the next is announced takes its place",
+         After(SecondEndsAfterTenSeconds,
+               {
+                   {"report ended 2", {"pause", FollowingThree}},
+                   {"choose m1 one", {"play 3 m1 'one' push"}},
+                   {"length none", {}},
+                   {"position 0", {}},
+                   {"answer 3 taken", {}},
+                   {"wait 60000", {"fail 3"}},
+               })},
+        {"an end told for an earlier choice, or before the first frame, is not this episode's",
+         After(SecondEndsAfterTenSeconds,
+               {
+                   {"report ended 1", {}},
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"report length 3 240 6144", {}},
+                   {"report ended 3", {}},
+                   {"report ended 2", {}},
+                   {"status stopped", {}},
+               })},
+        {"a movie of no known end plays on, as long as it plays", After(FirstTwoPlay,
+                                                                        {
+                                                                            {"length none", {}},
+                                                                            {"wait 3600000", {}},
+                                                                            {"status playing", {}},
+                                                                            {"position 3600000", {}},
+                                                                        })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
 TEST(Player, CarriesOutAWebProcessEndedWithinTheOrder)
 {
     FakeView view;
@@ -777,6 +877,7 @@ TEST(PageReport, ReadsThePagesWords)
         {"failed 4 spent 这部影片的内容无法播放。", "4/4/spent/这部影片的内容无法播放。"},
         {"failed 4 usable 无法连接", "4/4//无法连接"},
         {"history 5 http://a.test/1.swf", "5/5//http://a.test/1.swf"},
+        {"ended 6", "8/6//"},
         {"failed 4 broken text", std::nullopt},
         {"playing two", std::nullopt},
         {"playing 2x", std::nullopt},
@@ -786,6 +887,23 @@ TEST(PageReport, ReadsThePagesWords)
     for (const Case& c : cases) {
         const std::optional<PageReport> report = ParsePageReport(c.said);
         EXPECT_EQ(report ? std::optional<std::string>(Read(*report)) : std::nullopt, c.read) << c.said;
+    }
+    // A movie's length from its frame count and its frame rate in 1/256 frames a second, as its header has them.
+    const std::vector<std::pair<std::string, std::optional<long>>> lengths = {
+        {"length 1 240 6144", 10'000},         // 24 frames a second
+        {"length 1 28800 6144", 1'200'000},    // an episode of 20 minutes
+        {"length 1 65535 256", 65'535'000},    // the most frames, at one a second
+        {"length 1 3 7680", 100},              // 30 frames a second
+        {"length 1 100 6138", 4'170},          // 23.976, rounded down
+        {"length 1 0 6144", std::nullopt},     // no frames
+        {"length 1 240 0", std::nullopt},      // no frame rate
+        {"length 1 65536 6144", std::nullopt}, // more than a header holds
+        {"length 1 240", std::nullopt},
+        {"length 1 240 24.0", std::nullopt},
+    };
+    for (const auto& [said, milliseconds] : lengths) {
+        const std::optional<PageReport> report = ParsePageReport(said);
+        EXPECT_EQ(report ? std::optional<long>(report->length.count()) : std::nullopt, milliseconds) << said;
     }
 }
 

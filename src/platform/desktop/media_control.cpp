@@ -3,6 +3,7 @@
 #include "common/session_bus.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,7 @@ struct Values
     const std::string& identity;
     const std::string& desktopEntry;
     const MediaControlState& state;
+    std::int64_t now; // when the values are read
 };
 
 GVariant* Boolean(bool value)
@@ -47,6 +49,17 @@ bool EpisodeCurrent(const MediaControlState& state)
     return !state.title.empty();
 }
 
+// Where the episode stands: it moves on while it plays, and no further than its end.
+std::int64_t Position(const Values& v)
+{
+    const MediaControlState& state = v.state;
+    if (state.length <= 0)
+        return 0;
+    const std::int64_t moved =
+        state.status == MediaControlState::Status::Playing ? std::max<std::int64_t>(0, v.now - state.positionAt) : 0;
+    return std::clamp<std::int64_t>(state.position + moved, 0, state.length);
+}
+
 GVariant* Metadata(const MediaControlState& state)
 {
     GVariantBuilder builder;
@@ -56,11 +69,14 @@ GVariant* Metadata(const MediaControlState& state)
     g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(track.c_str()));
     if (EpisodeCurrent(state))
         g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(state.title.c_str()));
+    if (EpisodeCurrent(state) && state.length > 0)
+        g_variant_builder_add(&builder, "{sv}", "mpris:length", g_variant_new_int64(state.length));
     return g_variant_builder_end(&builder);
 }
 
 // The properties of both interfaces, each named here once: the interface description and the answers are made
-// from this table. Writable ones are read/write in MPRIS; a write is accepted and changes nothing.
+// from this table. Writable ones are read/write in MPRIS; a write is accepted and changes nothing. Each change is
+// signalled, but for Position's, which a client reads when it wants it.
 struct PropertyEntry
 {
     const char* interface;
@@ -68,6 +84,7 @@ struct PropertyEntry
     const char* type;
     bool writable;
     GVariant* (*value)(const Values&);
+    bool signalled = true;
 };
 
 const PropertyEntry Properties[] = {
@@ -84,7 +101,7 @@ const PropertyEntry Properties[] = {
     {PlayerInterface, "Rate", "d", true, [](const Values&) { return g_variant_new_double(1.0); }},
     {PlayerInterface, "Metadata", "a{sv}", false, [](const Values& v) { return Metadata(v.state); }},
     {PlayerInterface, "Volume", "d", true, [](const Values&) { return g_variant_new_double(1.0); }},
-    {PlayerInterface, "Position", "x", false, [](const Values&) { return g_variant_new_int64(0); }},
+    {PlayerInterface, "Position", "x", false, [](const Values& v) { return g_variant_new_int64(Position(v)); }, false},
     {PlayerInterface, "MinimumRate", "d", false, [](const Values&) { return g_variant_new_double(1.0); }},
     {PlayerInterface, "MaximumRate", "d", false, [](const Values&) { return g_variant_new_double(1.0); }},
     {PlayerInterface, "CanGoNext", "b", false, [](const Values& v) { return Boolean(v.state.canGoNext); }},
@@ -162,18 +179,29 @@ std::string Printed(GVariant* value)
 
 } // namespace
 
-std::string MediaControlProperty(const MediaControlState& state, const std::string& name)
+std::int64_t MediaControlNow()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string MediaControlProperty(const MediaControlState& state, const std::string& name, std::int64_t now)
 {
     const std::string none;
     const PropertyEntry* property = FindProperty("", name);
-    return property != nullptr ? Printed(property->value(Values{none, none, state})) : std::string();
+    return property != nullptr ? Printed(property->value(Values{none, none, state, now})) : std::string();
+}
+
+std::string MediaControlProperty(const MediaControlState& state, const std::string& name)
+{
+    return MediaControlProperty(state, name, state.positionAt);
 }
 
 std::vector<std::string> ChangedMediaControlProperties(const MediaControlState& before, const MediaControlState& after)
 {
     std::vector<std::string> changed;
     for (const PropertyEntry& property : Properties) {
-        if (property.interface == PlayerInterface &&
+        if (property.interface == PlayerInterface && property.signalled &&
             MediaControlProperty(before, property.name) != MediaControlProperty(after, property.name))
             changed.emplace_back(property.name);
     }
@@ -205,7 +233,8 @@ struct MediaControl::Bus
     GVariant* Property(const char* interface, const char* name) const
     {
         const PropertyEntry* property = FindProperty(interface, name);
-        return property != nullptr ? property->value(Values{identity, desktopEntry, state}) : nullptr;
+        return property != nullptr ? property->value(Values{identity, desktopEntry, state, MediaControlNow()})
+                                   : nullptr;
     }
 
     void Changed(const std::vector<std::string>& names) const

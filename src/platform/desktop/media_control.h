@@ -2,6 +2,7 @@
 
 #include "common/player_command.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,14 +26,25 @@ struct MediaControlState
     int row = -1;      // the playlist row of the episode current, or -1
     bool canGoNext = false;
     bool canGoPrevious = false;
+    // In microseconds: the episode's length, 0 when it has none it ends at; where it stood at positionAt, on the
+    // clock of MediaControlNow(), from which it goes on while it plays.
+    std::int64_t length = 0;
+    std::int64_t position = 0;
+    std::int64_t positionAt = 0;
 
     friend bool operator==(const MediaControlState&, const MediaControlState&) = default;
 };
 
+// Microseconds on a clock that only goes forward, the one positions are taken at.
+std::int64_t MediaControlNow();
+
 // A property of the control's two interfaces, its value printed as D-Bus values are (GVariant text format), for
-// state; empty for a name that is none of them.
+// state, read at now on the clock of MediaControlNow() (at state.positionAt without it); empty for a name that is none
+// of them.
 std::string MediaControlProperty(const MediaControlState& state, const std::string& name);
+std::string MediaControlProperty(const MediaControlState& state, const std::string& name, std::int64_t now);
 // The properties of the player interface whose values differ between the two states: what PropertiesChanged names.
+// Position is never among them: a client reads it when it wants it, as MPRIS has it.
 std::vector<std::string> ChangedMediaControlProperties(const MediaControlState& before, const MediaControlState& after);
 // The command a method of the control asks for; none for a method that commands nothing (Seek, OpenUri...).
 bool MediaControlCommand(const std::string& method, PlayerCommand& command);

@@ -47,7 +47,7 @@ std::optional<PageReport> ParsePageReport(std::string_view message)
     static constexpr std::pair<std::string_view, Kind> Kinds[] = {
         {"ready", Kind::Ready},     {"progress", Kind::Progress}, {"starting", Kind::Starting},
         {"playing", Kind::Playing}, {"failed", Kind::Failed},     {"history", Kind::History},
-        {"served", Kind::Served},
+        {"served", Kind::Served},   {"length", Kind::Length},     {"ended", Kind::Ended},
     };
     std::string_view rest = message;
     const std::string_view kind = Word(rest);
@@ -79,6 +79,21 @@ std::optional<PageReport> ParsePageReport(std::string_view message)
             }
         }
     }
+    if (report.kind == Kind::Length) {
+        const std::string_view framesWord = Word(rest);
+        const std::string_view rateWord = Word(rest);
+        long long frames = 0;
+        long long rate = 0; // in 1/256 frames a second, as the movie's header gives it
+        const auto [framesEnd, framesError] =
+            std::from_chars(framesWord.data(), framesWord.data() + framesWord.size(), frames);
+        const auto [rateEnd, rateError] = std::from_chars(rateWord.data(), rateWord.data() + rateWord.size(), rate);
+        if (framesError != std::errc() || framesEnd != framesWord.data() + framesWord.size() ||
+            rateError != std::errc() || rateEnd != rateWord.data() + rateWord.size() || frames < 1 || frames > 65535 ||
+            rate < 1 || rate > 65535)
+            return std::nullopt;
+        // Each frame stands for one frame time: the last one too.
+        report.length = std::chrono::milliseconds(frames * 1000 * 256 / rate);
+    }
     report.text = rest;
     return report;
 }
@@ -102,7 +117,7 @@ void Player::Choose(const std::string& address, const std::string& title)
     shownTitle_ = title;
     // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
     shown_.busyStarting = phase_ == Phase::Starting;
-    choice_ = Choice{choice_.id + 1, address, title, playsFlash_ && IsFlashAddress(address)};
+    choice_ = NextChoice(address, title, playsFlash_ && IsFlashAddress(address));
     if (phase_ == Phase::Ending)
         return; // the choice goes on once the web process has gone
     // A view that does not answer (a script that never ends) would never take the choice.
@@ -111,6 +126,17 @@ void Player::Choose(const std::string& address, const std::string& title)
         return;
     }
     GoOn();
+}
+
+Player::Choice Player::NextChoice(const std::string& address, const std::string& title, bool movie)
+{
+    Choice next;
+    next.id = choice_.id + 1;
+    next.address = address;
+    next.title = title;
+    next.movie = movie;
+    playingSince_ = view_.Now(); // the time the movie before played is not the new choice's
+    return next;
 }
 
 void Player::Prepare(const std::string& address)
@@ -169,7 +195,7 @@ void Player::LoadCommitted(const std::string& address)
     shown_ = Shown{Shown::PlainPage, OriginOf(address)};
     pendingLoad_ = 0;
     // The plain page asked for has come, or another document has replaced the movie shown.
-    if (phase_ == Phase::Navigating || phase_ == Phase::Playing || phase_ == Phase::Paused)
+    if (phase_ == Phase::Navigating || phase_ == Phase::Playing || phase_ == Phase::Paused || phase_ == Phase::Ended)
         Settle(Phase::None);
     // Back or Forward to a page chosen before: its address was shown while the player page still was.
     ShowTitleOf(address);
@@ -306,19 +332,27 @@ void Player::Reported(const PageReport& report)
         break;
     case Kind::Progress:
         if (phase_ == Phase::Handing || phase_ == Phase::Fetching) {
-            phase_ = Phase::Fetching;
+            Enter(Phase::Fetching);
             Watch(StallLimit);
         }
         break;
     case Kind::Starting:
         if (phase_ == Phase::Handing || phase_ == Phase::Fetching) {
-            phase_ = Phase::Starting;
+            Enter(Phase::Starting);
             Watch(StartLimit);
         }
         break;
     case Kind::Playing:
         if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting)
             Settle(Phase::Playing);
+        break;
+    case Kind::Length:
+        if (choice_.movie)
+            choice_.length = report.length;
+        break;
+    case Kind::Ended:
+        if (phase_ == Phase::Playing || phase_ == Phase::Paused)
+            EndEpisode();
         break;
     case Kind::Failed:
         // Before the first frame, or after it: the movie on screen has gone, and the page says why.
@@ -338,7 +372,7 @@ void Player::PlayAnswered(int choice, PlayAnswer answer)
         return;
     switch (answer) {
     case PlayAnswer::Taken:
-        phase_ = Phase::Fetching;
+        Enter(Phase::Fetching);
         Watch(StallLimit);
         return;
     case PlayAnswer::Busy:
@@ -372,6 +406,12 @@ void Player::WatchRanOut()
         else
             Settle(Phase::None);
         break;
+    case Phase::Ended:
+        if (std::exchange(following_, false)) {
+            view_.ShowNotice("");
+            view_.PlayFollowing();
+        }
+        break;
     default:
         break;
     }
@@ -389,8 +429,8 @@ bool Player::Command(PlayerCommand command)
             view_.FillScreen(true);
         }
         return true;
-    case PlayerCommand::LeaveFullscreen:
-        return LeaveFullscreen();
+    case PlayerCommand::Escape:
+        return StayOnEpisode() || LeaveFullscreen();
     case PlayerCommand::PlayPause:
         if (phase_ == Phase::Paused)
             Resume();
@@ -421,7 +461,7 @@ void Player::Pause()
 {
     if (phase_ != Phase::Playing)
         return;
-    phase_ = Phase::Paused;
+    Enter(Phase::Paused);
     view_.Pause();
 }
 
@@ -429,13 +469,42 @@ void Player::Resume()
 {
     if (phase_ != Phase::Paused)
         return;
-    phase_ = Phase::Playing;
+    Enter(Phase::Playing);
     view_.Resume();
 }
 
 Player::Status Player::PlaybackStatus() const
 {
     return phase_ == Phase::Playing ? Status::Playing : phase_ == Phase::Paused ? Status::Paused : Status::Stopped;
+}
+
+std::chrono::milliseconds Player::Position() const
+{
+    const std::chrono::milliseconds played =
+        choice_.played + (phase_ == Phase::Playing ? view_.Now() - playingSince_ : std::chrono::milliseconds(0));
+    return choice_.length ? std::min(played, *choice_.length) : played;
+}
+
+void Player::EndEpisode()
+{
+    Settle(Phase::Ended);
+    if (choice_.length)
+        choice_.played = *choice_.length;
+    view_.Pause(); // the last frame stays, and the movie's sounds stop with it
+    if (const std::optional<std::string> next = view_.FollowingEpisode()) {
+        following_ = true;
+        view_.ShowNotice(FollowingBefore + *next + FollowingAfter);
+        Watch(FollowingNotice);
+    }
+}
+
+bool Player::StayOnEpisode()
+{
+    if (!std::exchange(following_, false))
+        return false;
+    view_.StopWatch();
+    view_.ShowNotice("");
+    return true;
 }
 
 bool Player::LeaveFullscreen()
@@ -520,7 +589,7 @@ void Player::HandOver(HistoryStep step)
     shown_.readyAhead = false;
     shown_.busyStarting = false;
     lastMovie_ = choice_;
-    phase_ = Phase::Handing;
+    Enter(Phase::Handing);
     view_.Play(choice_.id, choice_.address, choice_.title, step);
     Watch(answerLimit);
 }
@@ -539,7 +608,7 @@ void Player::FollowHistory(const std::string& address)
 {
     const auto title = titles_.find(address);
     shown_.busyStarting = phase_ == Phase::Starting;
-    choice_ = Choice{choice_.id + 1, address, title != titles_.end() ? title->second : shownTitle_, true};
+    choice_ = NextChoice(address, title != titles_.end() ? title->second : shownTitle_, true);
     if (choice_.title != shownTitle_) {
         shownTitle_ = choice_.title;
         view_.ShowTitle(shownTitle_);
@@ -562,8 +631,20 @@ void Player::Watch(std::chrono::milliseconds time)
 
 void Player::Settle(Phase phase)
 {
-    phase_ = phase;
+    Enter(phase);
     view_.StopWatch();
+}
+
+void Player::Enter(Phase phase)
+{
+    // Only the time the movie plays counts towards where it stands.
+    if (phase_ == Phase::Playing && phase != Phase::Playing)
+        choice_.played += view_.Now() - playingSince_;
+    else if (phase_ != Phase::Playing && phase == Phase::Playing)
+        playingSince_ = view_.Now();
+    if (phase != Phase::Ended)
+        following_ = false; // whatever comes instead of the episode that ended takes the next one's place
+    phase_ = phase;
 }
 
 bool Player::Pending() const

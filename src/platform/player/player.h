@@ -35,13 +35,17 @@ struct PageReport
         Playing,  // the movie's first frame is on screen
         Failed,   // more is "spent" or "usable", a space and the message shown
         History,  // Back or Forward brought the page's entry for the address in more
-        Served    // the movie's address answered: more is its first bytes in hex ("-" for none), a space and its type
+        Served,   // the movie's address answered: more is its first bytes in hex ("-" for none), a space and its type
+        Length,   // the movie ends with its last frame: more is its frame count, and its frame rate in
+                  // 1/256 frames a second
+        Ended     // the movie's last frame is on screen, and the movie stands still there
     };
     Kind kind = Kind::Ready;
     int choice = 0;
-    bool spent = false;     // Failed: the page's emulator is of no further use
-    std::string text;       // History: the address; Failed: the message; Served: the content type
-    std::string firstBytes; // Served: the first bytes that arrived, at most three
+    bool spent = false;                  // Failed: the page's emulator is of no further use
+    std::string text;                    // History: the address; Failed: the message; Served: the content type
+    std::string firstBytes;              // Served: the first bytes that arrived, at most three
+    std::chrono::milliseconds length{0}; // Length: how long its frames play at its frame rate
 };
 std::optional<PageReport> ParsePageReport(std::string_view message);
 
@@ -102,6 +106,15 @@ public:
     // The one watch: Player::WatchRanOut() once the time has passed, unless stopped or started again first.
     virtual void StartWatch(std::chrono::milliseconds time) = 0;
     virtual void StopWatch() = 0;
+    // The time on a clock that only goes forward.
+    virtual std::chrono::milliseconds Now() = 0;
+    // The player page shows the line over its movie; an empty one takes it away. A movie handed over, a stop and
+    // a failure take it away too.
+    virtual void ShowNotice(const std::string& text) = 0;
+    // The title of the episode that the user's Next would play now; nothing at the end of the playlist.
+    virtual std::optional<std::string> FollowingEpisode() = 0;
+    // The user's Next, carried out as a key's would be.
+    virtual void PlayFollowing() = 0;
 };
 
 class Player
@@ -111,11 +124,16 @@ public:
     static constexpr std::chrono::milliseconds PlayAnswerLimit{4000}; // the page answers a hand-over at once
     static constexpr std::chrono::milliseconds StallLimit{30000};     // without a byte of the movie
     static constexpr std::chrono::milliseconds StartLimit{15000};     // from the fetched movie to its first frame
+    // How long the next episode is announced before it plays by itself, once an episode has ended.
+    static constexpr std::chrono::milliseconds FollowingNotice{5000};
 
     // The messages the player shows of its own.
     static constexpr const char* StallMessage = "视频服务器 30 秒没有送来影片的数据，这一集暂时不能播放。";
     static constexpr const char* CrashNotice = "播放器意外停止，正在重新播放这一集…";
     static constexpr const char* CrashFailure = "播放器再次意外停止，这一集无法播放。";
+    // The notice of the episode that follows one that ended, before its title, and after it.
+    static constexpr const char* FollowingBefore = "下一集：";
+    static constexpr const char* FollowingAfter = "（按 Esc 留在这一集）";
 
     // playsFlash: without it, a movie's address is navigated to as any other.
     explicit Player(PlayerOrders& view, bool playsFlash = true) : view_(view), playsFlash_(playsFlash) {}
@@ -140,8 +158,9 @@ public:
     void WatchRanOut();
 
     // The user's commands for the player: fullscreen (never while a modal window is open), and pause and go on
-    // (only a movie on screen pauses, not the loading display or a message). False for a command that is not the
-    // player's (the playlist's Next and Previous, Raise, Quit), and for Esc while the player is not fullscreen.
+    // (only a movie on screen pauses, not the loading display or a message). Esc first stays on an episode that
+    // ended, while the next one is announced; else it leaves fullscreen. False for a command that is not the
+    // player's (the playlist's Next and Previous, Raise, Quit), and for Esc when it has nothing to do.
     bool Command(PlayerCommand command);
     // A modal window opens over the player's window, or has gone: the player leaves fullscreen first, and does not
     // fill the screen while one is open, lest the modal window be hidden behind it.
@@ -155,6 +174,10 @@ public:
         Paused
     };
     Status PlaybackStatus() const;
+    // How long the movie on screen plays, when it ends by itself: a movie whose own frames carry the episode.
+    std::optional<std::chrono::milliseconds> Length() const { return choice_.length; }
+    // How long it has played: a pause does not count.
+    std::chrono::milliseconds Position() const;
 
     // Fullscreen: the user's command, or a page's own request (a movie asks its page for it). The fullscreen a
     // page asked for ends with the page's; the user's lasts until the user leaves it.
@@ -182,7 +205,8 @@ private:
     private:
         Player& player_;
     };
-    std::tuple<Status, bool, std::string> Told() const { return {PlaybackStatus(), Fullscreen(), shownTitle_}; }
+    using Shows = std::tuple<Status, bool, std::string, std::optional<std::chrono::milliseconds>>;
+    Shows Told() const { return {PlaybackStatus(), Fullscreen(), shownTitle_, choice_.length}; }
 
     enum class Phase
     {
@@ -194,7 +218,8 @@ private:
         Fetching,
         Starting,
         Navigating, // a plain page is on its way
-        Ending      // the web process is being ended; the choice goes on in a fresh one
+        Ending,     // the web process is being ended; the choice goes on in a fresh one
+        Ended       // the movie stands still at its last frame; the next episode may be announced
     };
     struct Shown
     {
@@ -218,6 +243,8 @@ private:
         bool movie = false;
         bool restarted = false;  // once a choice, the player starts it afresh after its page failed it
         bool servedPage = false; // its address answered with a page, which the view shows as it is
+        std::optional<std::chrono::milliseconds> length; // the movie's, once the page has found it ends
+        std::chrono::milliseconds played{0};             // until the movie last left Playing
     };
 
     void Pause();
@@ -231,7 +258,11 @@ private:
     void GoOn();
     void EndProcess();
     void Watch(std::chrono::milliseconds time);
+    Choice NextChoice(const std::string& address, const std::string& title, bool movie);
     void Settle(Phase phase);
+    void Enter(Phase phase);
+    void EndEpisode();
+    bool StayOnEpisode();
     bool Pending() const;
     bool Expected(const std::string& address) const;
 
@@ -251,9 +282,11 @@ private:
         FullByUser,
         FullByPage
     } screen_ = Screen::Window;
-    bool pageFullscreen_ = false; // the page shown holds its own fullscreen
+    bool pageFullscreen_ = false;               // the page shown holds its own fullscreen
+    std::chrono::milliseconds playingSince_{0}; // when the movie last began playing
+    bool following_ = false;                    // the next episode is announced and plays when the watch runs out
     int telling_ = 0;
-    std::tuple<Status, bool, std::string> told_;
+    Shows told_;
     std::string shownTitle_;
     std::string shownAddress_;
     std::string pageFailure_;                   // the failure that the player page ordered shows

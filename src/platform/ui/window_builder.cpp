@@ -95,6 +95,9 @@ bool BuildControl(WindowState& window, const ControlDefinition& definition)
         control.browser->WhenCommanded([owner = window.definition](PlayerCommand command) {
             return EventsDelivered() && owner->commanded != nullptr && owner->commanded(command);
         });
+        control.browser->WhenFollowingAsked([asked = definition.followingEpisode]() -> std::optional<Text> {
+            return asked != nullptr && EventsDelivered() ? asked() : std::nullopt;
+        });
         break;
     case ControlKind::ListBox:
         if (!BuildListBox(window, control))

@@ -3,7 +3,9 @@
 #include "common/text.h"
 #include "platform/window_model/window_definition.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 // The window layer: windows built from fixed definitions, reached by identity and numbered properties.
 //
@@ -70,7 +72,9 @@ enum class PlaybackStatus
 struct BrowserPlayback
 {
     PlaybackStatus status = PlaybackStatus::Stopped;
-    Text title; // of the choice shown; empty before any
+    Text title;                                      // of the choice shown; empty before any
+    std::optional<std::chrono::milliseconds> length; // of a movie that ends by itself
+    std::chrono::milliseconds position{0};           // how long it has played, pauses left out
 };
 BrowserPlayback BrowserShows(const ControlRef& browser);
 

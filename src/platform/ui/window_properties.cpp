@@ -258,7 +258,7 @@ BrowserPlayback BrowserShows(const ControlRef& ref)
     const PlaybackStatus status = shown.status == Player::Status::Playing  ? PlaybackStatus::Playing
                                   : shown.status == Player::Status::Paused ? PlaybackStatus::Paused
                                                                            : PlaybackStatus::Stopped;
-    return {status, TextFromUtf8(shown.title)};
+    return {status, TextFromUtf8(shown.title), shown.length, shown.position};
 }
 
 void ActivateWindow(const WindowDefinition& definition)

@@ -10,6 +10,7 @@
 #include "platform/web/signal_data.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -493,4 +494,31 @@ void BrowserControl::StartWatch(std::chrono::milliseconds time)
 void BrowserControl::StopWatch()
 {
     watch_.Stop();
+}
+
+std::chrono::milliseconds BrowserControl::Now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void BrowserControl::ShowNotice(const std::string& text)
+{
+    OrderPlayerPage(view_, "notice", JavaScriptString(text));
+}
+
+std::optional<std::string> BrowserControl::FollowingEpisode()
+{
+    if (!following_)
+        return std::nullopt;
+    const std::optional<Text> title = following_();
+    return title ? std::optional<std::string>(TextToUtf8(*title)) : std::nullopt;
+}
+
+void BrowserControl::PlayFollowing()
+{
+    // From the event loop, as a key's command comes, rather than from inside the player's own decision.
+    view_->CallAfter(WhileAlive([](BrowserControl& control) {
+        if (control.commanded_)
+            control.commanded_(PlayerCommand::Next);
+    }));
 }

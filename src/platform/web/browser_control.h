@@ -65,8 +65,17 @@ public:
         Player::Status status = Player::Status::Stopped;
         std::string title; // of the choice shown; empty before any
         bool fullscreen = false;
+        std::optional<std::chrono::milliseconds> length; // of a movie that ends by itself
+        std::chrono::milliseconds position{0};           // how long it has played
     };
-    Playback Shows() const { return {player_.PlaybackStatus(), player_.ShownTitle(), player_.Fullscreen()}; }
+    Playback Shows() const
+    {
+        return {player_.PlaybackStatus(), player_.ShownTitle(), player_.Fullscreen(), player_.Length(),
+                player_.Position()};
+    }
+    // following() names the episode that Next would play, for the notice shown as an episode ends; nothing at the
+    // end of the playlist. The player then plays it by the way of the context menu's commands.
+    void WhenFollowingAsked(std::function<std::optional<Text>()> following) { following_ = std::move(following); }
 
     // wanted(true) when the player is to fill the screen, wanted(false) when it goes back into its window; the
     // window answers with ScreenTakenBack() when the desktop ends its fullscreen first.
@@ -117,6 +126,10 @@ private:
     void ShowTitle(const std::string& title) override;
     void StartWatch(std::chrono::milliseconds time) override;
     void StopWatch() override;
+    std::chrono::milliseconds Now() override;
+    void ShowNotice(const std::string& text) override;
+    std::optional<std::string> FollowingEpisode() override;
+    void PlayFollowing() override;
     void OrderHold(bool held);
     void SendHold();
     void ForgetHold();
@@ -158,6 +171,7 @@ private:
     std::function<void(bool)> screenWanted_;
     std::function<void()> playbackChanged_;
     std::function<bool(PlayerCommand)> commanded_;
+    std::function<std::optional<Text>()> following_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     // The movie's hold (paused or going on) the player ordered last, and whether an order is on its way to the page.

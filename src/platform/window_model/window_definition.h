@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -13,6 +14,8 @@
 // values of their numbered properties. Plain data, known to the toolkit-free code as well.
 
 using Handler = void (*)();
+// A title the program gives when asked; nothing when it has none.
+using TitleQuery = std::optional<Text> (*)();
 
 enum class FrameKind
 {
@@ -70,6 +73,8 @@ struct ControlDefinition
     // browser: what its player shows changed: a movie started, paused, went on or ended, the player filled the
     // screen or left it, or another title is shown
     Handler playbackChanged = nullptr;
+    // browser: the title of the episode that Next would play, announced as the episode shown ends
+    TitleQuery followingEpisode = nullptr;
 };
 
 // The keys a window binds to routines of the program, besides the layer's own window keys (Esc, F6, Tab).
