@@ -420,6 +420,19 @@ TEST(Player, GivesUpWhatNoSignalEnds)
                    {"wait 15000", {}},
                    {"wait 60000", {}},
                })},
+        {"a player page ordered that never runs (the engine showed the one ordered before) goes with its web "
+         "process, once; the page that ran before it is not the one ordered",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"choose m2 two", {"page m2 #2"}},
+             {"report ready 1 m1", {}},
+             {"wait 9999", {}},
+             {"wait 1", {"end"}},
+             {"ended asked", {"page m2 #3"}},
+             {"wait 10000", {}},
+             {"wait 60000", {}},
+             {"report ready 3 m2", {"play 2 m2 'two' replace"}},
+         }},
     };
     for (const Story& story : stories)
         Tell(story);

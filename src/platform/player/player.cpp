@@ -394,6 +394,12 @@ void Player::WatchRanOut()
         // The page is stuck in a script of its own.
         EndProcess();
         break;
+    case Phase::PageLoading:
+        // The page ordered never ran: the choice plays in a fresh web process, once; after that the page is
+        // waited for without a limit.
+        if (!std::exchange(choice_.restarted, true))
+            EndProcess();
+        break;
     case Phase::Fetching:
         view_.Fail(choice_.id, StallMessage);
         Settle(Phase::None);
@@ -602,6 +608,8 @@ void Player::LoadFreshPage(const std::string& notice, const std::string& failure
     expected_ = choice_.address;
     Settle(failure.empty() ? Phase::PageLoading : Phase::None);
     view_.LoadPlayerPage(PlayerPageLoad{choice_.address, choice_.title, pendingLoad_, false, notice, failure});
+    if (failure.empty())
+        Watch(PageLimit);
 }
 
 void Player::FollowHistory(const std::string& address)
