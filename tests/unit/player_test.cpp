@@ -420,18 +420,31 @@ TEST(Player, GivesUpWhatNoSignalEnds)
                    {"wait 15000", {}},
                    {"wait 60000", {}},
                })},
-        {"a player page ordered that never runs (the engine showed the one ordered before) goes with its web "
-         "process, once; the page that ran before it is not the one ordered",
+        {"the engine runs the player page ordered before and never the one ordered since: it is ordered again",
          {
              {"choose m1 one", {"page m1 #1"}},
              {"choose m2 two", {"page m2 #2"}},
              {"report ready 1 m1", {}},
              {"wait 9999", {}},
-             {"wait 1", {"end"}},
-             {"ended asked", {"page m2 #3"}},
-             {"wait 10000", {}},
+             {"wait 1", {"page m2 #3"}},
              {"wait 60000", {}},
              {"report ready 3 m2", {"play 2 m2 'two' replace"}},
+         }},
+        {"a page ordered that is slow to run, with none before it, is waited for",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"wait 120000", {}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+         }},
+        {"the page ordered before runs, then the one ordered since, in time",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"choose m2 two", {"page m2 #2"}},
+             {"report ready 1 m1", {}},
+             {"wait 5000", {}},
+             {"report ready 2 m2", {"play 2 m2 'two' replace"}},
+             {"answer 2 taken", {}},
+             {"wait 5000", {}},
          }},
     };
     for (const Story& story : stories)

@@ -289,8 +289,13 @@ void Player::Reported(const PageReport& report)
     const Telling telling(*this);
     using Kind = PageReport::Kind;
     if (report.kind == Kind::Ready) {
-        if (pendingLoad_ != 0 && report.choice != pendingLoad_)
-            return; // a page replaced by the one ordered since
+        if (pendingLoad_ != 0 && report.choice != pendingLoad_) {
+            // A page that the one ordered since replaces; or that the engine shows instead of it, having dropped
+            // the later load without a word: the page ordered has a while to come.
+            if (phase_ == Phase::PageLoading && answeredLoads_.insert(report.choice).second)
+                Watch(PageLimit);
+            return;
+        }
         if (pendingLoad_ == 0) {
             // A player page that the player did not just load: Back or Forward brought back one of its entries, or
             // a page given up before it ran.
@@ -395,10 +400,8 @@ void Player::WatchRanOut()
         EndProcess();
         break;
     case Phase::PageLoading:
-        // The page ordered never ran: the choice plays in a fresh web process, once; after that the page is
-        // waited for without a limit.
-        if (!std::exchange(choice_.restarted, true))
-            EndProcess();
+        // The engine ran an earlier page, and the one ordered since has not come: it is ordered again.
+        LoadFreshPage();
         break;
     case Phase::Fetching:
         view_.Fail(choice_.id, StallMessage);
@@ -608,8 +611,6 @@ void Player::LoadFreshPage(const std::string& notice, const std::string& failure
     expected_ = choice_.address;
     Settle(failure.empty() ? Phase::PageLoading : Phase::None);
     view_.LoadPlayerPage(PlayerPageLoad{choice_.address, choice_.title, pendingLoad_, false, notice, failure});
-    if (failure.empty())
-        Watch(PageLimit);
 }
 
 void Player::FollowHistory(const std::string& address)

@@ -124,8 +124,8 @@ public:
     static constexpr std::chrono::milliseconds PlayAnswerLimit{4000}; // the page answers a hand-over at once
     static constexpr std::chrono::milliseconds StallLimit{30000};     // without a byte of the movie
     static constexpr std::chrono::milliseconds StartLimit{15000};     // from the fetched movie to its first frame
-    // From the order to load a player page to the page running: the engine may drop a page ordered right after
-    // another one and show the earlier, without a word.
+    // From an earlier player page running to the one ordered since running: the engine may drop a page ordered
+    // right after another one and show the earlier, without a word.
     static constexpr std::chrono::milliseconds PageLimit{10000};
     // How long the next episode is announced before it plays by itself, once an episode has ended.
     static constexpr std::chrono::milliseconds FollowingNotice{5000};
