@@ -176,7 +176,15 @@ def commands(program, reader, sound):
             n.getState().contains(walk.pyatspi.STATE_SHOWING)), limit=5)
     finally:
         press("Escape")
-    walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "Esc closes the menu, the list has the focus")
+    # Esc closes the menu and the list takes the keys again: the arrows move its selection.
+    wait_for("Esc closes the menu: the playlist is active", lambda: reader.active_window_name() == PLAYLIST and not
+             reader.find(lambda n: n.getRole() == walk.pyatspi.ROLE_MENU_ITEM and
+                         n.getState().contains(walk.pyatspi.STATE_SHOWING)))
+    row = watching.selected_row(reader)
+    press("Down")
+    wait_for("after the menu, Down moves the list's selection", lambda: watching.selected_row(reader) == row + 1)
+    press("Up")
+    wait_for("and Up moves it back", lambda: watching.selected_row(reader) == row)
 
     # The mobile window open: F11 in the list does not fill the screen over it, and Esc still closes it; Raise brings
     # it forward, not the main window it holds.
