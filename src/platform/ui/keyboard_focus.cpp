@@ -101,17 +101,21 @@ std::optional<BoundKey> BoundKeyOf(guint keyval)
     return std::nullopt;
 }
 
-// The menu F10 opened gets its first entry chosen, unless the user has chosen one already.
-void ChooseFirstEntry(GtkWidget* menu)
+// F10 opens the menu bar's first menu with its first entry chosen, so that Enter runs it and the arrows go on from
+// it: the way the menu's mnemonic opens it, in one step. (The toolkit's own F10 highlights the entry without choosing
+// it, and only in the window the key arrived in.)
+bool OpenFirstMenu(WindowState& window)
 {
-    if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) == nullptr)
-        gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
-}
-
-void OnFirstMenuMapped(GtkWidget* menu, gpointer)
-{
-    g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(OnFirstMenuMapped), nullptr);
-    ChooseFirstEntry(menu);
+    wxMenuBar* bar = window.frame->GetMenuBar();
+    if (bar == nullptr || !gtk_widget_get_mapped(bar->GetHandle()))
+        return false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(bar->GetHandle()));
+    GtkWidget* first = items != nullptr && GTK_IS_MENU_ITEM(items->data) ? GTK_WIDGET(items->data) : nullptr;
+    g_list_free(items);
+    if (first == nullptr || !gtk_widget_is_sensitive(first))
+        return false;
+    gtk_widget_mnemonic_activate(first, FALSE);
+    return true;
 }
 
 // Runs the window's binding of the key; browserFocused: only a binding that holds even then.
@@ -164,25 +168,7 @@ bool HandleWindowKey(WindowState& window, int keyCode, unsigned keyval, std::uin
     case WXK_F6:
         return MoveToNextPane(window, time);
     case WXK_F10:
-        // The toolkit opens the menu bar's first menu, its first entry highlighted yet not chosen: Enter would do
-        // nothing. Once it is open, the entry is chosen, so that Enter runs it and the arrows go on from it.
-        if (wxMenuBar* bar = window.frame->GetMenuBar()) {
-            window.frame->CallAfter([bar] {
-                // F10 opens the first menu; on a busy machine it may not be on the screen yet.
-                GList* items = gtk_container_get_children(GTK_CONTAINER(bar->GetHandle()));
-                GtkWidget* first = items != nullptr && GTK_IS_MENU_ITEM(items->data)
-                                       ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(items->data))
-                                       : nullptr;
-                g_list_free(items);
-                if (first == nullptr || !GTK_IS_MENU_SHELL(first))
-                    return;
-                if (gtk_widget_get_mapped(first))
-                    ChooseFirstEntry(first);
-                else
-                    g_signal_connect(first, "map", G_CALLBACK(OnFirstMenuMapped), nullptr);
-            });
-        }
-        return false; // the toolkit opens the menu
+        return OpenFirstMenu(window);
     case WXK_TAB:
         // From the window itself into its first control, a browser too: the user has asked for it.
         if (FocusedControl(window) != nullptr)
