@@ -277,6 +277,17 @@ FocusReturn::FocusReturn() : noted_(std::make_unique<Noted>())
     }
 }
 
+void FocusReturn::PassKeyboardFocus() const
+{
+    WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;
+    GdkWindow* native =
+        window != nullptr ? gtk_widget_get_window(static_cast<GtkWidget*>(window->frame->GetHandle())) : nullptr;
+    if (native == nullptr || !GDK_IS_X11_WINDOW(native) || !gdk_window_is_viewable(native))
+        return;
+    // The program has the focus, and gives it to a window of its own, as the display server's conventions allow.
+    XSetInputFocus(GDK_WINDOW_XDISPLAY(native), GDK_WINDOW_XID(native), RevertToParent, LatestUserTime());
+}
+
 FocusReturn::~FocusReturn()
 {
     WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;

@@ -55,6 +55,11 @@ public:
     FocusReturn(const FocusReturn&) = delete;
     FocusReturn& operator=(const FocusReturn&) = delete;
 
+    // Hands the display's keyboard focus to the noted window at once, as the window that has it goes: the window
+    // manager activates the noted window only some time after, and the keys typed until then would reach no
+    // window at all.
+    void PassKeyboardFocus() const;
+
 private:
     struct Noted;
     std::unique_ptr<Noted> noted_;

@@ -41,6 +41,7 @@ void RunModal(WindowState& window)
     ShowWindow(window, window.definition->visible);
     wxGUIEventLoop loop;
     window.modalLoop = &loop;
+    window.focusReturn = &focusReturn;
     {
         // A close request of a window it holds (the window manager's, or the session ending) closes the modal
         // window first, as it dismisses a dialog, then the window asked for.

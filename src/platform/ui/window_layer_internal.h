@@ -52,6 +52,8 @@ struct WindowState
     bool destroying = false;
 
     wxEventLoopBase* modalLoop = nullptr;
+    // Of a modal window: where the keyboard focus goes when it closes.
+    const FocusReturn* focusReturn = nullptr;
 
     // Fullscreen (full_screen.cpp): the id of the control that fills the screen, or 0.
     int filling = 0;

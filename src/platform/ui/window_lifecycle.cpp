@@ -52,6 +52,7 @@ void DestroyWindow(const WindowDefinition& definition)
     window->destroying = true;
     WindowGone(*window);
     wxEventLoopBase* modalLoop = window->modalLoop;
+    const FocusReturn* focusReturn = window->focusReturn;
     wxFrame* frame = window->frame;
     Registry().Remove(*window);
     // Owned windows go with their owner.
@@ -62,6 +63,8 @@ void DestroyWindow(const WindowDefinition& definition)
     }
     for (const WindowDefinition* other : owned)
         DestroyWindow(*other);
+    if (focusReturn != nullptr && frame->IsActive())
+        focusReturn->PassKeyboardFocus();
     frame->Destroy();
     if (modalLoop != nullptr)
         ExitLoopWhenActive(modalLoop);
