@@ -162,12 +162,23 @@ def choose_command(reader, command):
         wait_for("F10 chooses the menu's first entry", lambda: selected() == [FIRST_COMMAND], limit=5)
     except WalkFailed:
         raise WalkFailed(f"F10 does not choose the menu's first entry (chosen: {selected()}): {reader.describe()}")
+    # Each Down is waited for: the reader learns of the menu's states by events, which lag on a busy machine.
+    chosen = FIRST_COMMAND
     for _ in range(4):
-        if selected() == [command]:
+        if chosen == command:
             press("Return")
             return
         press("Down")
-        time.sleep(0.2)
+        try:
+            wait_for("Down chooses the next entry", lambda: len(selected()) == 1 and selected() != [chosen], limit=5)
+        except WalkFailed:
+            showing = [n.name for n in reader.find(lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and
+                                                   n.getState().contains(pyatspi.STATE_SHOWING))]
+            table = reader.playlist().queryTable() if reader.playlist() else None
+            raise WalkFailed(f"Down after {chosen} chooses no other entry (chosen: {selected()}, menu entries "
+                             f"showing: {showing}, list rows selected: {table.getSelectedRows() if table else None}):"
+                             f" {reader.describe()}")
+        chosen = selected()[0]
     raise WalkFailed(f"the menu does not come to {command}: {reader.describe()}")
 
 
