@@ -2,9 +2,13 @@
 # the version pinned in package-lock.json. It is fetched when the build is configured, because the build and the
 # tests run without a network, into the build tree at the place it has under an installed prefix; the program
 # looks for it there, relative to its own file. The fetched package is checked against the lock file's
-# integrity hash, and fetched again when the pinned version changes.
+# integrity hash, and fetched again when the pinned version changes. A build without a network names the package's
+# tarball instead (SERIES_PLAYER_FLASH_EMULATOR_TARBALL), which is checked against the same hash.
 option(SERIES_PLAYER_FLASH "Show Flash content through the bundled Flash-content emulator (fetched with npm)" ON)
-set(SERIES_PLAYER_FLASH_EMULATOR_FOLDER "share/series-player/ruffle")
+set(SERIES_PLAYER_FLASH_EMULATOR_TARBALL "" CACHE FILEPATH
+    "The emulator's npm package (a .tgz, as npm pack makes it) to take instead of fetching it with npm")
+set(SERIES_PLAYER_FLASH_EMULATOR_FOLDER "share/series-player/ruffle" CACHE INTERNAL
+    "Where the emulator is, under the build tree and under the installed prefix")
 # Older build trees pointed this at node_modules in the source tree.
 unset(SERIES_PLAYER_FLASH_EMULATOR_DIR CACHE)
 
@@ -48,7 +52,9 @@ function(series_fetch_flash_emulator folder stamp)
     string(JSON version GET "${lock}" packages "node_modules/@ruffle-rs/ruffle" version)
     string(JSON integrity GET "${lock}" packages "node_modules/@ruffle-rs/ruffle" integrity)
     set(pinned "@ruffle-rs/ruffle@${version} ${integrity}")
-    if(EXISTS "${stamp}" AND EXISTS "${folder}/ruffle.js")
+    # The checked package stays beside the build, for a build on a machine without the registry.
+    set(kept "${PROJECT_BINARY_DIR}/flash-emulator-package.tgz")
+    if(EXISTS "${stamp}" AND EXISTS "${folder}/ruffle.js" AND EXISTS "${kept}")
         file(READ "${stamp}" fetched)
         if(fetched STREQUAL pinned)
             return()
@@ -56,36 +62,52 @@ function(series_fetch_flash_emulator folder stamp)
     endif()
 
     set(without "configure with -DSERIES_PLAYER_FLASH=OFF for a build without Flash support")
-    find_program(NPM_EXECUTABLE npm)
-    if(NOT NPM_EXECUTABLE)
-        message(FATAL_ERROR "npm fetches the Flash-content emulator and is not installed: install it, or ${without}")
-    endif()
     if(NOT integrity MATCHES "^sha512-(.+)$")
         message(FATAL_ERROR "package-lock.json gives no SHA-512 integrity for @ruffle-rs/ruffle")
     endif()
     series_base64_to_hex("${CMAKE_MATCH_1}" expected)
 
-    message(STATUS "Fetching the Flash-content emulator @ruffle-rs/ruffle@${version} with npm")
     set(download "${PROJECT_BINARY_DIR}/flash-emulator-download")
     file(REMOVE_RECURSE "${download}")
     file(MAKE_DIRECTORY "${download}")
-    execute_process(COMMAND "${NPM_EXECUTABLE}" pack "@ruffle-rs/ruffle@${version}" --pack-destination "${download}"
-                            --ignore-scripts --silent
-                    WORKING_DIRECTORY "${download}" RESULT_VARIABLE result OUTPUT_VARIABLE tarball
-                    ERROR_VARIABLE errors OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(result OR NOT EXISTS "${download}/${tarball}")
-        message(FATAL_ERROR "npm could not fetch the Flash-content emulator:\n${errors}\nFix that, or ${without}")
+    if(SERIES_PLAYER_FLASH_EMULATOR_TARBALL)
+        set(package "${SERIES_PLAYER_FLASH_EMULATOR_TARBALL}")
+        if(NOT EXISTS "${package}" OR IS_DIRECTORY "${package}")
+            message(FATAL_ERROR "SERIES_PLAYER_FLASH_EMULATOR_TARBALL names no file: ${package}")
+        endif()
+        message(STATUS "Taking the Flash-content emulator @ruffle-rs/ruffle@${version} from ${package}")
+        set(source "${package}")
+    else()
+        find_program(NPM_EXECUTABLE npm)
+        if(NOT NPM_EXECUTABLE)
+            message(FATAL_ERROR "npm fetches the Flash-content emulator and is not installed: install it, name the "
+                                "emulator's tarball in SERIES_PLAYER_FLASH_EMULATOR_TARBALL, or ${without}")
+        endif()
+        message(STATUS "Fetching the Flash-content emulator @ruffle-rs/ruffle@${version} with npm")
+        execute_process(COMMAND "${NPM_EXECUTABLE}" pack "@ruffle-rs/ruffle@${version}" --pack-destination
+                                "${download}" --ignore-scripts --silent
+                        WORKING_DIRECTORY "${download}" RESULT_VARIABLE result OUTPUT_VARIABLE tarball
+                        ERROR_VARIABLE errors OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(result OR NOT EXISTS "${download}/${tarball}")
+            message(FATAL_ERROR "npm could not fetch the Flash-content emulator:\n${errors}\nFix that, or ${without}")
+        endif()
+        set(package "${download}/${tarball}")
+        set(source "the registry")
     endif()
-    file(SHA512 "${download}/${tarball}" actual)
+    file(SHA512 "${package}" actual)
     if(NOT actual STREQUAL expected)
         file(REMOVE_RECURSE "${download}")
-        message(FATAL_ERROR "the fetched Flash-content emulator does not match the integrity in package-lock.json")
+        message(FATAL_ERROR "the Flash-content emulator from ${source} does not match the integrity of "
+                            "@ruffle-rs/ruffle@${version} in package-lock.json")
     endif()
 
-    file(ARCHIVE_EXTRACT INPUT "${download}/${tarball}" DESTINATION "${download}/unpacked")
+    file(ARCHIVE_EXTRACT INPUT "${package}" DESTINATION "${download}/unpacked")
     file(REMOVE_RECURSE "${folder}")
     # The source maps stay behind: the emulator is shown, not debugged.
     file(COPY "${download}/unpacked/package/" DESTINATION "${folder}" PATTERN "*.map" EXCLUDE)
+    if(NOT package STREQUAL kept)
+        file(COPY_FILE "${package}" "${kept}")
+    endif()
     file(REMOVE_RECURSE "${download}")
     if(NOT EXISTS "${folder}/ruffle.js")
         message(FATAL_ERROR "the fetched Flash-content emulator has no ruffle.js")
