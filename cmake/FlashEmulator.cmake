@@ -118,6 +118,8 @@ endfunction()
 if(SERIES_PLAYER_FLASH)
     series_fetch_flash_emulator("${PROJECT_BINARY_DIR}/${SERIES_PLAYER_FLASH_EMULATOR_FOLDER}"
                                 "${PROJECT_BINARY_DIR}/flash-emulator.stamp")
+    # Its README is not the program's documentation, and its licences are in the copyright file (dist/).
     install(DIRECTORY "${PROJECT_BINARY_DIR}/${SERIES_PLAYER_FLASH_EMULATOR_FOLDER}/"
-            DESTINATION "${SERIES_PLAYER_FLASH_EMULATOR_FOLDER}")
+            DESTINATION "${SERIES_PLAYER_FLASH_EMULATOR_FOLDER}" COMPONENT emulator
+            PATTERN README.md EXCLUDE PATTERN "LICENSE_*" EXCLUDE)
 endif()

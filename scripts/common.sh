@@ -15,7 +15,7 @@ required_packages=(
     mutter xwayland dbus-bin dbus-daemon
     openbox at-spi2-core libatk-adaptor python3 python3-pyatspi playerctl
     zlib1g-dev
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev lintian man-db
     clang libclang-rt-14-dev clang-format
 )
 # npm fetches the Flash-content emulator when the build is configured; a Node.js that brings its own npm will do.

@@ -27,6 +27,15 @@ for size in 128 64 48 32 16; do
     [ -f "$icon" ] || fail "missing $icon"
 done
 [ -x "$prefix/bin/series-player" ] || fail "missing bin/series-player"
+for document in share/man/man1/series-player.1.gz share/doc/series-player/changelog.gz \
+    share/doc/series-player/copyright; do
+    [ -f "$prefix/$document" ] || fail "missing $document"
+done
+# The manual page reads without a complaint from the formatter, and says which version it is.
+[ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/series-player.1.gz" 2>&1 \
+    >/dev/null)" ] || fail "the manual page has formatting warnings"
+zcat "$prefix/share/man/man1/series-player.1.gz" | head -n1 | grep -qF "series-player $version" ||
+    fail "the manual page is not for version $version"
 if [ "$flash" = ON ]; then
     [ -f "$prefix/share/series-player/ruffle/ruffle.js" ] || fail "missing the Flash-content emulator"
     [ -z "$(find "$prefix/share/series-player/ruffle" -name '*.map')" ] || fail "the emulator's source maps are installed"

@@ -33,6 +33,8 @@ configure "$work/offline" "$package" || {
 }
 [ ! -e "$work/npm-ran" ] || fail "configuring with the emulator's package on disk ran npm"
 [ -f "$work/offline/share/series-player/ruffle/ruffle.js" ] || fail "the emulator was not unpacked into the build tree"
+grep -q '^License: MIT or Apache-2.0$' "$work/offline/dist/copyright" ||
+    fail "the copyright file gives no licence for the emulator"
 
 # One byte more, and the package is not the one pinned.
 cp "$package" "$work/tampered.tgz"

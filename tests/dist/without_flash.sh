@@ -27,7 +27,7 @@ PATH="$work/bin:$PATH" cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_B
     fail "configuring with SERIES_PLAYER_FLASH=OFF failed"
 }
 [ ! -e "$work/npm-ran" ] || fail "configuring without Flash support ran npm"
-cmake --build "$build_dir" --target series-player >"$work/build.log" 2>&1 || {
+cmake --build "$build_dir" --target series-player series_package_documents >"$work/build.log" 2>&1 || {
     tail -n 50 "$work/build.log" >&2
     fail "building without Flash support failed"
 }
@@ -47,4 +47,8 @@ grep -q '/usr/bin/series-player$' "$work/contents" || fail "the package lacks th
 ! grep -q '/usr/share/series-player/' "$work/contents" || fail "the package holds the Flash-content emulator"
 dpkg-deb -f "$deb" Description >"$work/description"
 ! grep -q emulator "$work/description" || fail "the package's description promises the Flash-content emulator"
+[ -z "$(find "$work/package" -maxdepth 1 -name 'series-player-emulator_*.deb')" ] ||
+    fail "a build without Flash support makes the emulator's package"
+! dpkg-deb -f "$deb" Depends | grep -q series-player-emulator || fail "the package depends on the emulator's package"
+bash "$(dirname "${BASH_SOURCE[0]}")/lintian.sh" "$build_dir" OFF OFF || fail "the package without Flash support fails lintian"
 echo "PASS: configured without npm, built, installed and packaged without Flash support"
