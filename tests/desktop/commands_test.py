@@ -213,6 +213,13 @@ def commands(program, reader, sound):
     press("Escape")
     walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "Esc closes the mobile window, the list has the focus")
     check(program.poll() is None, "the program runs on")
+    # The window manager lets the mobile window go: the playlist stays where it is docked, with no fight over its
+    # place.
+    places = []
+    for _ in range(10):
+        places.append(watching.geometry(playlist))
+        time.sleep(0.2)
+    check(len(set(places)) == 1, f"the playlist stays still after the mobile window has gone ({sorted(set(places))})")
 
     # Once it has closed, F11 fills the screen again, and Esc leads back.
     press("F11")

@@ -9,6 +9,22 @@
 
 using namespace window_layer;
 
+namespace {
+
+// A window manager that lets a window go clears its frame extents (openbox sets them to nothing). The toolkit keeps
+// one record of the extents for all the windows decorated alike, and would take the cleared ones for the
+// program's other windows: it would then report their positions off by their frames, and the playlist's docking
+// would fight the window manager for good. A closing window's property changes are not listened to any more.
+void IgnoreFrameExtentsFromNowOn(wxFrame& frame)
+{
+    GdkWindow* native = gtk_widget_get_window(static_cast<GtkWidget*>(frame.GetHandle()));
+    if (native != nullptr)
+        gdk_window_set_events(native,
+                              static_cast<GdkEventMask>(gdk_window_get_events(native) & ~GDK_PROPERTY_CHANGE_MASK));
+}
+
+} // namespace
+
 bool OpenWindow(const WindowDefinition& definition, const WindowDefinition* owner, bool modal)
 {
     if (WindowState* open = FindOpenWindow(&definition)) {
@@ -50,6 +66,7 @@ void DestroyWindow(const WindowDefinition& definition)
     if (window == nullptr)
         return;
     window->destroying = true;
+    IgnoreFrameExtentsFromNowOn(*window->frame);
     WindowGone(*window);
     wxEventLoopBase* modalLoop = window->modalLoop;
     const FocusReturn* focusReturn = window->focusReturn;
