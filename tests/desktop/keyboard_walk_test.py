@@ -144,7 +144,9 @@ class Reader:
         return tables[0] if tables else None
 
     def describe(self):
-        return f"active window {self.active_window_name()!r}, focused {self.focused()}"
+        shown = [window.name for window in self.windows()
+                 if window is not None and window.getState().contains(pyatspi.STATE_SHOWING)]
+        return f"active window {self.active_window_name()!r}, focused {self.focused()}, windows shown {shown}"
 
 
 def choose_command(reader, command):
