@@ -303,31 +303,11 @@ def bus_goes_away(program_path, sound):
         bus.stop()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    walk.end_cleanly_on_signals()
-    sound = None
-    program = None
-    try:
-        sound = watching.SoundServer()
-        program = subprocess.Popen([sys.argv[1], "--with-sound"], env=program_environment(sound),
-                                   stdin=subprocess.DEVNULL)
-        commands(program, walk.Reader(program.pid), sound)
-        bus_goes_away(sys.argv[1], sound)
-    except WalkFailed as failure:
-        print("FAIL:", failure, file=sys.stderr, flush=True)
-        return 1
-    finally:
-        if program is not None and program.poll() is None:
-            program.kill()
-            program.wait()
-        if sound is not None:
-            sound.stop()
-    print("PASS: the player's commands with each other, the mobile window and the session bus")
-    return 0
+def commands_then_bus_goes_away(program, reader, sound):
+    commands(program, reader, sound)
+    bus_goes_away(sys.argv[1], sound)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(watching.run_with_sound(commands_then_bus_goes_away,
+                                     "the player's commands with each other, the mobile window and the session bus"))

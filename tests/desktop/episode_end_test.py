@@ -12,7 +12,6 @@ Usage: episode_end_test.py PROGRAM
 
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -21,8 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import watching_test as watching  # noqa: E402  (first: it sets the toolkit's backend for this script)
 import commands_test as commands  # noqa: E402
 import keyboard_walk_test as walk  # noqa: E402
-from keyboard_walk_test import WalkFailed, check, press, wait_for, xdotool  # noqa: E402
-from watching_test import episode_caption, mpris_property, program_environment, status_is  # noqa: E402
+from keyboard_walk_test import check, press, wait_for, xdotool  # noqa: E402
+from watching_test import episode_caption, mpris_property, status_is  # noqa: E402
 
 EPISODE_SECONDS = 8
 # How long the next episode is announced before it plays.
@@ -96,30 +95,6 @@ def episode_end(program, reader, sound):
     watching.wait_to_hear("it is heard", sound)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    walk.end_cleanly_on_signals()
-    sound = None
-    program = None
-    try:
-        sound = watching.SoundServer()
-        program = subprocess.Popen([sys.argv[1], "--with-sound", "--episode-seconds", str(EPISODE_SECONDS)],
-                                   env=program_environment(sound), stdin=subprocess.DEVNULL)
-        episode_end(program, walk.Reader(program.pid), sound)
-    except WalkFailed as failure:
-        print("FAIL:", failure, file=sys.stderr, flush=True)
-        return 1
-    finally:
-        if program is not None and program.poll() is None:
-            program.kill()
-            program.wait()
-        if sound is not None:
-            sound.stop()
-    print("PASS: episodes end, and the next follows by itself")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(watching.run_with_sound(episode_end, "episodes end, and the next follows by itself", "--episode-seconds",
+                                     str(EPISODE_SECONDS)))

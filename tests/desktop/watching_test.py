@@ -368,19 +368,22 @@ def program_environment(sound):
     return environment
 
 
-def main():
+def run_with_sound(walk_through, passed, *site_arguments):
+    """What each desktop test that watches with sound does from its command line: starts a sound server and the
+    program (PROGRAM, the only argument, with site_arguments for its site), walks walk_through(program, reader,
+    sound), and ends both on every way out; gives the exit code."""
     if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
+        print(sys.modules["__main__"].__doc__, file=sys.stderr)
         return 2
     walk.end_cleanly_on_signals()
     sound = None
     program = None
     try:
         sound = SoundServer()
-        environment = program_environment(sound)
         # Its site runs as long as it does: nothing on its standard input stops it.
-        program = subprocess.Popen([sys.argv[1], "--with-sound"], env=environment, stdin=subprocess.DEVNULL)
-        watch(program, walk.Reader(program.pid), sound)
+        program = subprocess.Popen([sys.argv[1], "--with-sound", *site_arguments], env=program_environment(sound),
+                                   stdin=subprocess.DEVNULL)
+        walk_through(program, walk.Reader(program.pid), sound)
     except WalkFailed as failure:
         print("FAIL:", failure, file=sys.stderr, flush=True)
         return 1
@@ -390,9 +393,9 @@ def main():
             program.wait()
         if sound is not None:
             sound.stop()
-    print("PASS: a series watched by keys and from the media control")
+    print("PASS:", passed)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_with_sound(watch, "a series watched by keys and from the media control"))
