@@ -44,7 +44,8 @@ def position(ours):
 
 def episode_end(program, reader, sound):
     main_window, ours = commands.start_episode(program, reader, sound, 1)
-    started = time.monotonic()
+    # The episode began as long ago as its position says: seeing and hearing it start took the test some time.
+    started = time.monotonic() - position(ours) / 1_000_000
 
     # The desktop's controls can show the episode's progress: its length, and a position that moves on with it.
     check(length(ours) == EPISODE_SECONDS * 1_000_000, f"the media control gives the episode's length ({length(ours)})")
