@@ -419,6 +419,10 @@ TEST(Player, GivesUpWhatNoSignalEnds)
                    {"report starting 3", {}},
                    {"wait 15000", {}},
                    {"wait 60000", {}},
+                   {"status stopped", {}},
+                   // On a slow machine the emulator shows the movie after all: it plays.
+                   {"report playing 3", {}},
+                   {"status playing", {}},
                })},
         {"the engine runs the player page ordered before and never the one ordered since: it is ordered again",
          {

@@ -348,7 +348,10 @@ void Player::Reported(const PageReport& report)
         }
         break;
     case Kind::Playing:
-        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting)
+        // A movie given up on, whose page went on loading it, plays all the same once its first frame shows (a
+        // slow machine).
+        if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting ||
+            (phase_ == Phase::None && choice_.startGivenUp))
             Settle(Phase::Playing);
         break;
     case Kind::Length:
@@ -410,10 +413,12 @@ void Player::WatchRanOut()
     case Phase::Starting:
         // The emulator has shown nothing of the movie, nor said why: stuck in its script or its drawing. The movie
         // starts again once, in a fresh page and web process; after that the page shows that it still loads.
-        if (!std::exchange(choice_.restarted, true))
+        if (!std::exchange(choice_.restarted, true)) {
             EndProcess();
-        else
+        } else {
+            choice_.startGivenUp = true;
             Settle(Phase::None);
+        }
         break;
     case Phase::Ended:
         if (std::exchange(following_, false)) {

@@ -244,8 +244,9 @@ private:
         std::string address;
         std::string title;
         bool movie = false;
-        bool restarted = false;  // once a choice, the player starts it afresh after its page failed it
-        bool servedPage = false; // its address answered with a page, which the view shows as it is
+        bool restarted = false;    // once a choice, the player starts it afresh after its page failed it
+        bool startGivenUp = false; // its emulator showed nothing in time, twice: its page is left showing it loads
+        bool servedPage = false;   // its address answered with a page, which the view shows as it is
         std::optional<std::chrono::milliseconds> length; // the movie's, once the page has found it ends
         std::chrono::milliseconds played{0};             // until the movie last left Playing
     };
