@@ -4,7 +4,7 @@ session that ends it and starts it anew does: every start shows its two windows 
 beside the main window, as a start on a quiet desktop does, and takes a key typed at once; every instance ended by
 SIGTERM closes as its close button closes it, with exit code 0.
 
-Run it on an X server with a window manager (under_openbox.sh). A start on a quiet desktop draws its windows and
+Run it on an X server with a window manager (under_window_manager.sh). A start on a quiet desktop draws its windows and
 places the playlist beside the main window as it shows them, and has the playlist's height settled within the second
 in which it takes the window manager's placement as it comes; a start that shows a window black, or the playlist
 elsewhere, for a second and a half fails, and says where the program's main thread was at that moment (eu-stack).

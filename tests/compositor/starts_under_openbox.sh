@@ -9,7 +9,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 
 for start in $(seq "$starts"); do
     echo "start $start of $starts, right after openbox:"
-    bash "$here/under_openbox.sh" "$size" bash "$here/docking_test.sh" "$program"
+    bash "$here/under_window_manager.sh" openbox "$size" bash "$here/docking_test.sh" "$program"
 done
 echo "start with openbox busy:"
-bash "$here/under_openbox.sh" --busy 3 "$size" bash "$here/docking_test.sh" "$program"
+bash "$here/under_window_manager.sh" --busy 3 openbox "$size" bash "$here/docking_test.sh" "$program"

@@ -2,7 +2,7 @@
 """A keyboard-only walk through the program, checked as a screen reader sees it.
 
 Run it on an X display with a window manager and a D-Bus session of its own: under
-../compositor/under_openbox.sh inside dbus-run-session, or under ../compositor/under_mutter.sh. It starts PROGRAM, a
+../compositor/under_window_manager.sh inside dbus-run-session, or under ../compositor/under_mutter.sh. It starts PROGRAM, a
 build of the program pointed at a sample site of its own, and presses only keys, as a user without a mouse does: F6 between the two windows, F10 for the menu, Enter,
 Esc, the arrows and the search term. After each step it reads, over the accessibility bus, which window is active,
 which control has the focus and what the controls are called.

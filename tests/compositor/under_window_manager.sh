@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Runs a command on a fresh X server of its own under openbox, a window manager that decorates windows and
-# reports their frame extents, as soon as openbox has taken over the screen: the moment a program started with
-# the desktop's session meets it. Stops both when the command ends.
-# With --busy SECONDS, openbox answers nothing for the command's first SECONDS, as a window manager still busy
-# with its own start does.
-# Usage: under_openbox.sh [--busy SECONDS] WIDTHxHEIGHT COMMAND [ARGUMENT...]; exits with the command's exit code.
+# Runs a command on a fresh X server of its own under a real window manager as soon as it has taken over the
+# screen: the moment a program started with the desktop's session meets it. Stops both when the command ends.
+# WINDOW_MANAGER is one of the desktops' own, each with its own configuration and not the user's:
+#   openbox  decorates windows and reports their frame extents; focus-stealing prevention
+#   icewm    gives a window of fixed size a thinner frame than a resizable one; keeps windows on the screen
+#   xfwm4    Xfce's, compositing
+#   kwin     KDE's (kwin_x11), compositing; needs a session bus (dbus-run-session)
+# With --busy SECONDS, the window manager answers nothing for the command's first SECONDS, as one still busy with
+# its own start does.
+# Usage: under_window_manager.sh [--busy SECONDS] WINDOW_MANAGER WIDTHxHEIGHT COMMAND [ARGUMENT...]; exits with the
+# command's exit code.
 set -euo pipefail
 busy=''
 if [ "$1" = --busy ]; then
     busy=$2
     shift 2
 fi
-size=$1
-shift
+window_manager=$1
+size=$2
+shift 2
+case "$window_manager" in
+openbox | icewm | xfwm4 | kwin) ;;
+*)
+    echo "unknown window manager: $window_manager" >&2
+    exit 2
+    ;;
+esac
 
 work=$(mktemp -d)
-xvfb_pid='' openbox_pid='' command_pid='' waker_pid=''
+xvfb_pid='' window_manager_pid='' command_pid='' waker_pid=''
 # Every step runs whatever the one before it did: a process that has already ended must not keep the X server
 # from being stopped. A signal that ends the script ends the command too.
 stop() {
@@ -29,10 +42,10 @@ stop() {
         kill "$waker_pid" 2>/dev/null
         wait "$waker_pid" 2>/dev/null
     fi
-    if [ -n "$openbox_pid" ]; then
-        kill -CONT "$openbox_pid" 2>/dev/null
-        kill "$openbox_pid" 2>/dev/null
-        wait "$openbox_pid" 2>/dev/null
+    if [ -n "$window_manager_pid" ]; then
+        kill -CONT "$window_manager_pid" 2>/dev/null
+        kill "$window_manager_pid" 2>/dev/null
+        wait "$window_manager_pid" 2>/dev/null
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
@@ -43,7 +56,7 @@ stop() {
 trap stop EXIT
 fail() {
     echo "FAIL: $*" >&2
-    [ -s "$work/openbox.log" ] && { echo "--- openbox output:" >&2; cat "$work/openbox.log" >&2; }
+    [ -s "$work/window-manager.log" ] && { echo "--- $window_manager output:" >&2; cat "$work/window-manager.log" >&2; }
     [ -s "$work/xvfb.log" ] && { echo "--- Xvfb output:" >&2; cat "$work/xvfb.log" >&2; }
     exit 1
 }
@@ -86,27 +99,36 @@ if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR || fail "the session bus did not take the environment"
 fi
 
-# openbox's own configuration, not the user's.
-XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-for _ in $(seq 100); do
+# The window manager's own configuration, not the user's.
+mkdir "$work/config"
+case "$window_manager" in
+openbox) command=(openbox --sm-disable) ;;
+icewm) command=(icewm) ;;
+xfwm4) command=(xfwm4 --sm-client-disable) ;;
+kwin) command=(env QT_QPA_PLATFORM=xcb kwin_x11 --no-kactivities) ;;
+esac
+XDG_CONFIG_HOME="$work/config" ICEWM_PRIVCFG="$work/config/icewm" "${command[@]}" >"$work/window-manager.log" 2>&1 &
+window_manager_pid=$!
+for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$window_manager_pid" 2>/dev/null || break
     sleep 0.05
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "$window_manager did not start"
 
 if [ -n "$busy" ]; then
     # Not in the middle of its own start-up, which holds the X server now and then.
     sleep 1
-    kill -STOP "$openbox_pid"
+    kill -STOP "$window_manager_pid"
     (
         sleep "$busy"
-        kill -CONT "$openbox_pid"
+        kill -CONT "$window_manager_pid"
     ) &
     waker_pid=$!
 fi
-# In the background, so that a signal reaches the trap at once; its standard input stays the script's.
-"$@" <&0 &
+# In the background, so that a signal reaches the trap at once; its standard input stays the script's. It is told
+# which window manager it runs under, and its process.
+WINDOW_MANAGER=$window_manager WINDOW_MANAGER_PID=$window_manager_pid "$@" <&0 &
 command_pid=$!
 status=0
 wait "$command_pid" || status=$?
