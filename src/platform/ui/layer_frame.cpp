@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 using namespace window_layer;
 
@@ -55,6 +58,26 @@ bool LayerFrame::Show(bool show)
         gtk_widget_set_allocation(widget, &allocation);
     }
     return wxFrame::Show(show);
+}
+
+// wxWidgets places a frame by one record of frame extents kept for all its windows decorated alike, not by the
+// window's own. A window manager that decorates two such windows differently (icewm gives a window of fixed size a
+// thinner frame) has each reported off by the other's extents: taken for a move, answered, moved back, for ever.
+// The window's position is its client area's on the screen less its own extents, and wxWidgets is told it, so that
+// a move to it is not taken for one already made.
+wxRect LayerFrame::OuterRect()
+{
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* native = gtk_widget_get_window(m_widget);
+    if (mapped_ && !IsFullScreen() && native != nullptr && GDK_IS_X11_WINDOW(native)) {
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(native, &x, &y);
+        m_x = x - m_decorSize.left;
+        m_y = y - m_decorSize.top;
+    }
+#endif
+    return GetRect();
 }
 
 void LayerFrame::Apply(const Rect& rect)

@@ -21,6 +21,8 @@ public:
 
     // The window manager has put the window on the screen (and it is not minimized).
     bool Mapped() const { return mapped_; }
+    // The frame's rectangle on the screen, its window manager's decoration included.
+    wxRect OuterRect();
 
 private:
     static int OnMapChange(void* widget, void* event, void* frame);

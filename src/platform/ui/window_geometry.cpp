@@ -43,10 +43,11 @@ void OnNativeGeometry(WindowState& window)
         FitFillingControl(window); // the window's rectangle stays the one it has in its window
         return;
     }
-    const wxRect now = window.frame->GetRect();
-    const wxSize client = window.frame->GetClientSize();
+    auto* frame = static_cast<LayerFrame*>(window.frame);
+    const wxRect now = frame->OuterRect();
+    const wxSize client = frame->GetClientSize();
     const WindowDefinition* definition = window.definition;
-    const bool mapped = static_cast<const LayerFrame*>(window.frame)->Mapped();
+    const bool mapped = frame->Mapped();
     const GeometryChange change =
         window.geometry->Report({Rect{now.x, now.y, now.width, now.height}, client.x <= 0 || client.y <= 0, mapped});
     RaiseChanges(definition, change);
