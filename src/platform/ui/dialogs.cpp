@@ -26,6 +26,29 @@ wxString DisplayText(const Text& text)
     return shown;
 }
 
+// A dialog of the window it was opened from, which hands the keyboard focus back to that window as it goes: the
+// window manager would give it to a window of its own choosing (xfwm4 takes the main window) and, by the time the
+// program asks for its own, take the request for one older than its choice and refuse it.
+class ReturningDialog : public wxDialog
+{
+public:
+    ReturningDialog(const FocusReturn& focusReturn, const Text& caption, const char* name)
+        : wxDialog(focusReturn.DialogOwner(), wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE, name),
+          focusReturn_(focusReturn)
+    {}
+
+    void EndModal(int code) override
+    {
+        if (IsActive())
+            focusReturn_.PassKeyboardFocus();
+        wxDialog::EndModal(code);
+    }
+
+private:
+    const FocusReturn& focusReturn_;
+};
+
 } // namespace
 
 void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
@@ -35,8 +58,8 @@ void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
         std::fprintf(stderr, "%s\n%s\n", TextToUtf8(caption).c_str(), TextToUtf8(message).c_str());
         return;
     }
-    wxDialog dialog(nullptr, wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-                    MessageBoxName);
+    const FocusReturn focusReturn;
+    ReturningDialog dialog(focusReturn, caption, MessageBoxName);
     auto* content = new wxBoxSizer(wxHORIZONTAL);
     if (icon == MessageIcon::Error) {
         content->Add(new wxStaticBitmap(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX)), 0,
@@ -53,7 +76,6 @@ void ShowMessageBox(const Text& message, const Text& caption, MessageIcon icon)
     dialog.CentreOnScreen();
     ExposeAsAlert(dialog, TextToUtf8(caption), DisplayText(message).utf8_string());
     // The toolkit's modal loop only grabs input; the program's windows are disabled too, as for its modal windows.
-    const FocusReturn focusReturn;
     const wxWindowDisabler otherWindows(&dialog);
     const ModalHold hold([&dialog] {
         if (dialog.IsModal())
@@ -66,8 +88,8 @@ bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
 {
     if (wxTheApp == nullptr)
         return false;
-    wxDialog dialog(nullptr, wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-                    InputBoxName);
+    const FocusReturn focusReturn;
+    ReturningDialog dialog(focusReturn, caption, InputBoxName);
     auto* layout = new wxBoxSizer(wxVERTICAL);
     layout->Add(new wxStaticText(&dialog, wxID_ANY, DisplayText(prompt)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
     auto* field = new wxTextCtrl(&dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
@@ -86,7 +108,6 @@ bool ShowInputBox(const Text& caption, const Text& prompt, Text& value)
     dialog.SetEscapeId(wxID_CANCEL);
     dialog.CentreOnScreen();
     field->SetFocus();
-    const FocusReturn focusReturn;
     {
         const wxWindowDisabler otherWindows(&dialog);
         const ModalHold hold([&dialog] {

@@ -288,6 +288,12 @@ void FocusReturn::PassKeyboardFocus() const
     XSetInputFocus(GDK_WINDOW_XDISPLAY(native), GDK_WINDOW_XID(native), RevertToParent, LatestUserTime());
 }
 
+wxWindow* FocusReturn::DialogOwner() const
+{
+    WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;
+    return window != nullptr ? window->frame : nullptr;
+}
+
 FocusReturn::~FocusReturn()
 {
     WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;
