@@ -270,7 +270,13 @@ struct FocusReturn::Noted
 
 FocusReturn::FocusReturn() : noted_(std::make_unique<Noted>())
 {
-    if (WindowState* active = ActiveWindow()) {
+    // The window the program is activating, until the window manager has done so, is the one the user is in: a
+    // dialog that follows another at once (the search's message after its input box) belongs to it too.
+    const auto* activating = static_cast<const WindowDefinition*>(keyRouting.Route(nullptr, KeyRouting::Clock::now()));
+    WindowState* active = activating != nullptr ? FindOpenWindow(activating) : nullptr;
+    if (active == nullptr)
+        active = ActiveWindow();
+    if (active != nullptr) {
         noted_->window = active->definition;
         if (const ControlState* control = FocusedControl(*active))
             noted_->control = ControlRef{active->definition, control->definition->id};
