@@ -13,7 +13,7 @@ required_packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-pulseaudio pulseaudio
     pulseaudio-utils
     mutter xwayland dbus-bin dbus-daemon
-    openbox icewm xfwm4 kwin-x11 at-spi2-core libatk-adaptor python3 python3-pyatspi playerctl
+    openbox icewm xfwm4 kwin-x11 at-spi2-core libatk-adaptor python3 python3-pyatspi playerctl orca speech-dispatcher
     zlib1g-dev
     desktop-file-utils appstream dpkg-dev lintian man-db
     clang libclang-rt-14-dev clang-format

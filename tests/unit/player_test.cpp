@@ -93,7 +93,9 @@ public:
     }
     std::optional<std::string> FollowingEpisode() override { return following; }
     void PlayFollowing() override { orders.push_back("next"); }
+    void Announce(const std::string& text) override { said.push_back(text); }
     std::optional<std::string> following; // what the playlist has after the episode playing
+    std::vector<std::string> said;        // told to a screen reader
 
     void Advance(std::chrono::milliseconds time)
     {
@@ -111,7 +113,8 @@ public:
 // play/pause), "play", "hold" (a pause only), "stop", "other" (a command not the player's), "modal open|closed",
 // "status playing|paused|stopped" (checked, not an event), "f11", "esc", "page-fullscreen on|off", "screen-taken",
 // "fullscreen yes|no" (checked, not an event), "told yes|no" (checked: whether a media control was told of a
-// change since the check before), "following TITLE|none" (what the playlist has after the episode), "position MS"
+// change since the check before), "said WORDS|nothing" (checked: what a screen reader was told in answer to the
+// event before), "following TITLE|none" (what the playlist has after the episode), "position MS"
 // and "length MS|none" (checked).
 void Happen(Player& player, FakeView& view, const std::string& event)
 {
@@ -177,7 +180,11 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         EXPECT_EQ(player.Length(), a == "none" ? std::nullopt : std::optional(std::chrono::milliseconds(std::stoi(a))));
     } else if (what == "wait")
         view.Advance(std::chrono::milliseconds(std::stoi(a)));
-    else if (what == "report") {
+    else if (what == "said") {
+        const std::string words = event.substr(5);
+        EXPECT_EQ(std::exchange(view.said, {}),
+                  words == "nothing" ? std::vector<std::string>{} : std::vector<std::string>{words});
+    } else if (what == "report") {
         std::string words = event.substr(7);
         // The page names addresses in full.
         for (const auto& [name, full] : Addresses) {
@@ -213,6 +220,8 @@ void Tell(const Story& story)
     for (const Step& step : story.steps) {
         SCOPED_TRACE(step.event);
         view.orders.clear();
+        if (!step.event.starts_with("said "))
+            view.said.clear();
         Happen(player, view, step.event);
         EXPECT_EQ(view.orders, step.orders);
     }
@@ -869,6 +878,57 @@ TEST(Player, EndsAnEpisodeAtItsLastFrameAndAnnouncesTheNext)
                                                                             {"status playing", {}},
                                                                             {"position 3600000", {}},
                                                                         })},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+// What the page shows of its own accord is told to a screen reader as well, once, when it comes up.
+TEST(Player, TellsAScreenReaderWhatThePageShowsOfItsOwnAccord)
+{
+    const std::string loading = Player::LoadingMessage;
+    const std::string notFound = "视频服务器没有给出这一集（HTTP 404），无法播放。";
+    const std::vector<Story> stories = {
+        {"the loading display, the start, and a movie that cannot play",
+         {
+             {"choose m1 one", {"page m1 #1"}},
+             {"said " + loading, {}},
+             {"commit m1", {}},
+             {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+             {"answer 1 taken", {}},
+             {"report progress 1", {}},
+             {"report starting 1", {}},
+             {"said nothing", {}},
+             {"report playing 1", {}},
+             {"said " + std::string(Player::PlayingBefore) + "one", {}},
+             {"choose m2 two", {"play 2 m2 'two' push"}},
+             {"said " + loading, {}},
+             {"answer 2 taken", {}},
+             {"report failed 2 usable " + notFound, {}},
+             {"said " + notFound, {}},
+             // A report of a choice already settled tells nothing new.
+             {"report failed 2 usable " + notFound, {}},
+             {"said nothing", {}},
+         }},
+        {"the player's own failure, and a plain page, which is not the player's to tell",
+         After(FirstTwoPlay,
+               {
+                   {"choose m3 three", {"play 3 m3 'three' push"}},
+                   {"said " + loading, {}},
+                   {"answer 3 taken", {}},
+                   {"wait 30000", {"fail 3"}},
+                   {"said " + std::string(Player::StallMessage), {}},
+                   {"choose p1 page", {"stop", "navigate p1"}},
+                   {"said nothing", {}},
+               })},
+        {"a web process that ends while a movie plays: the notice, and the failure the second time",
+         After(FirstTwoPlay,
+               {
+                   {"ended crash", {"page m2 #2 notice"}},
+                   {"said " + std::string(Player::CrashNotice), {}},
+                   {"ended crash", {"page m2 #3 failure"}},
+                   {"said " + std::string(Player::CrashFailure), {}},
+               })},
     };
     for (const Story& story : stories)
         Tell(story);

@@ -118,6 +118,8 @@ void Player::Choose(const std::string& address, const std::string& title)
     // An emulator still starting the movie before (one may keep it busy for good) takes no other: a fresh page does.
     shown_.busyStarting = phase_ == Phase::Starting;
     choice_ = NextChoice(address, title, playsFlash_ && IsFlashAddress(address));
+    if (choice_.movie)
+        view_.Announce(LoadingMessage);
     if (phase_ == Phase::Ending)
         return; // the choice goes on once the web process has gone
     // A view that does not answer (a script that never ends) would never take the choice.
@@ -351,8 +353,10 @@ void Player::Reported(const PageReport& report)
         // A movie given up on, whose page went on loading it, plays all the same once its first frame shows (a
         // slow machine).
         if (phase_ == Phase::Handing || phase_ == Phase::Fetching || phase_ == Phase::Starting ||
-            (phase_ == Phase::None && choice_.startGivenUp))
+            (phase_ == Phase::None && choice_.startGivenUp)) {
             Settle(Phase::Playing);
+            view_.Announce(PlayingBefore + choice_.title);
+        }
         break;
     case Kind::Length:
         if (choice_.movie)
@@ -365,8 +369,10 @@ void Player::Reported(const PageReport& report)
     case Kind::Failed:
         // Before the first frame, or after it: the movie on screen has gone, and the page says why.
         if (phase_ != Phase::None && phase_ != Phase::PageLoading && phase_ != Phase::Navigating &&
-            phase_ != Phase::Ending)
+            phase_ != Phase::Ending) {
             Settle(Phase::None);
+            view_.Announce(report.text);
+        }
         break;
     default:
         break;
@@ -408,6 +414,7 @@ void Player::WatchRanOut()
         break;
     case Phase::Fetching:
         view_.Fail(choice_.id, StallMessage);
+        view_.Announce(StallMessage);
         Settle(Phase::None);
         break;
     case Phase::Starting:
@@ -616,6 +623,8 @@ void Player::LoadFreshPage(const std::string& notice, const std::string& failure
     expected_ = choice_.address;
     Settle(failure.empty() ? Phase::PageLoading : Phase::None);
     view_.LoadPlayerPage(PlayerPageLoad{choice_.address, choice_.title, pendingLoad_, false, notice, failure});
+    if (!failure.empty() || !notice.empty())
+        view_.Announce(!failure.empty() ? failure : notice);
 }
 
 void Player::FollowHistory(const std::string& address)

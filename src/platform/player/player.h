@@ -111,6 +111,9 @@ public:
     // The player page shows the line over its movie; an empty one takes it away. A movie handed over, a stop and
     // a failure take it away too.
     virtual void ShowNotice(const std::string& text) = 0;
+    // Says the text to a screen reader, wherever the user's focus is: what the player page shows of its own accord
+    // (the loading display, a movie's start, why it cannot play) is seen on the screen, but read only in the page.
+    virtual void Announce(const std::string& text) = 0;
     // The title of the episode that the user's Next would play now; nothing at the end of the playlist.
     virtual std::optional<std::string> FollowingEpisode() = 0;
     // The user's Next, carried out as a key's would be.
@@ -134,6 +137,9 @@ public:
     static constexpr const char* StallMessage = "视频服务器 30 秒没有送来影片的数据，这一集暂时不能播放。";
     static constexpr const char* CrashNotice = "播放器意外停止，正在重新播放这一集…";
     static constexpr const char* CrashFailure = "播放器再次意外停止，这一集无法播放。";
+    // What the page shows while a movie loads, and what a screen reader is told before a title that starts.
+    static constexpr const char* LoadingMessage = "正在加载视频…";
+    static constexpr const char* PlayingBefore = "正在播放：";
     // The notice of the episode that follows one that ended, before its title, and after it.
     static constexpr const char* FollowingBefore = "下一集：";
     static constexpr const char* FollowingAfter = "（按 Esc 留在这一集）";

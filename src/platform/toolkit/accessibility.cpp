@@ -1,7 +1,18 @@
 #include "platform/toolkit/accessibility.h"
 
 #include <gtk/gtk.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
+
+namespace {
+
+// A reader takes in the notifications some time after they come up, and one that comes up again meanwhile only once,
+// with the words it has by then: the next few announcements each have a notification of their own.
+constexpr int Notifications = 4;
+int nextNotification = 0;
+
+} // namespace
 
 void SetAccessibleName(GtkWidget* widget, const std::string& utf8)
 {
@@ -19,4 +30,27 @@ void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::
     atk_object_set_role(accessible, ATK_ROLE_ALERT);
     atk_object_set_name(accessible, captionUtf8.c_str());
     atk_object_set_description(accessible, messageUtf8.c_str());
+}
+
+void AnnounceToScreenReaders(wxWindow& widget, const std::string& utf8)
+{
+    wxWindow* parent = widget.GetParent();
+    if (parent == nullptr || utf8.empty())
+        return;
+    // An empty label the size of a point in the corner, beneath the window's controls: nothing of it shows. A
+    // notification that comes up is said by the reader whatever has the focus, as a desktop notification is.
+    const wxString name = wxString::Format("screen-reader-notification-%d", nextNotification);
+    nextNotification = (nextNotification + 1) % Notifications;
+    auto* notification = wxDynamicCast(parent->FindWindow(name), wxStaticText);
+    if (notification == nullptr) {
+        notification =
+            new wxStaticText(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(1, 1), wxST_NO_AUTORESIZE, name);
+        notification->Lower();
+    }
+    AtkObject* accessible = gtk_widget_get_accessible(notification->GetHandle());
+    if (accessible == nullptr)
+        return;
+    atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
+    atk_object_set_name(accessible, utf8.c_str());
+    atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);
 }

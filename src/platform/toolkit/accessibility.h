@@ -13,3 +13,7 @@ void SetAccessibleName(GtkWidget* widget, const std::string& utf8);
 
 // Exposes a dialog as an alert, named by its caption and described by its message, as message boxes are.
 void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8);
+
+// Says the text to a screen reader at once, wherever the focus is, as a notification of the window that the widget
+// is in: an object of the window's own, out of sight, that the reader sees come up.
+void AnnounceToScreenReaders(wxWindow& widget, const std::string& utf8);

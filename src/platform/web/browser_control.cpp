@@ -501,6 +501,11 @@ std::chrono::milliseconds BrowserControl::Now()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+void BrowserControl::Announce(const std::string& text)
+{
+    AnnounceToScreenReaders(*view_, text);
+}
+
 void BrowserControl::ShowNotice(const std::string& text)
 {
     OrderPlayerPage(view_, "notice", JavaScriptString(text));

@@ -128,6 +128,7 @@ private:
     void StopWatch() override;
     std::chrono::milliseconds Now() override;
     void ShowNotice(const std::string& text) override;
+    void Announce(const std::string& text) override;
     std::optional<std::string> FollowingEpisode() override;
     void PlayFollowing() override;
     void OrderHold(bool held);
