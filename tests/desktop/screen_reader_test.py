@@ -143,37 +143,21 @@ def listen(program, reader, orca):
     walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the focus is still in the list")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    walk.end_cleanly_on_signals()
+def listen_with_orca(program, reader, sound):
     work = tempfile.mkdtemp()
-    sound = speech = orca = program = None
+    speech = orca = None
     try:
-        sound = watching.SoundServer()
         speech = SpeechServer(work, sound)
         orca = ScreenReader(work, speech)
-        program = subprocess.Popen([sys.argv[1]], env=watching.program_environment(sound), stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, bufsize=0)
-        listen(program, walk.Reader(program.pid), orca)
-    except WalkFailed as failure:
-        print("FAIL:", failure, file=sys.stderr, flush=True)
-        return 1
+        listen(program, reader, orca)
     finally:
-        if program is not None and program.poll() is None:
-            program.kill()
-            program.wait()
         if orca is not None:
             orca.stop()
         if speech is not None:
             speech.stop()
-        if sound is not None:
-            sound.stop()
         shutil.rmtree(work, ignore_errors=True)
-    print("PASS: Orca tells what the player shows, with the focus in the list")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(watching.run_with_sound(listen_with_orca, "Orca tells what the player shows, with the focus in the list",
+                                     talks=True))

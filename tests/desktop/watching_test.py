@@ -368,10 +368,11 @@ def program_environment(sound):
     return environment
 
 
-def run_with_sound(walk_through, passed, *site_arguments):
+def run_with_sound(walk_through, passed, *site_arguments, talks=False):
     """What each desktop test that watches with sound does from its command line: starts a sound server and the
     program (PROGRAM, the only argument, with site_arguments for its site), walks walk_through(program, reader,
-    sound), and ends both on every way out; gives the exit code."""
+    sound), and ends both on every way out; gives the exit code. With talks, the walk writes to the program's
+    standard input (a line stops its site) and reads its output."""
     if len(sys.argv) != 2:
         print(sys.modules["__main__"].__doc__, file=sys.stderr)
         return 2
@@ -380,9 +381,11 @@ def run_with_sound(walk_through, passed, *site_arguments):
     program = None
     try:
         sound = SoundServer()
-        # Its site runs as long as it does: nothing on its standard input stops it.
+        # Unless the walk talks to it, its site runs as long as it does: nothing on its standard input stops it.
+        pipe = subprocess.PIPE if talks else None
         program = subprocess.Popen([sys.argv[1], "--with-sound", *site_arguments], env=program_environment(sound),
-                                   stdin=subprocess.DEVNULL)
+                                   stdin=pipe if talks else subprocess.DEVNULL, stdout=pipe,
+                                   bufsize=0)  # unbuffered: select sees every line not yet read
         walk_through(program, walk.Reader(program.pid), sound)
     except WalkFailed as failure:
         print("FAIL:", failure, file=sys.stderr, flush=True)
