@@ -26,15 +26,15 @@ wxString DisplayText(const Text& text)
     return shown;
 }
 
-// A dialog of the window it was opened from, which hands the keyboard focus back to that window as it goes: the
-// window manager would give it to a window of its own choosing (xfwm4 takes the main window) and, by the time the
-// program asks for its own, take the request for one older than its choice and refuse it.
+// A dialog owned by no window, which hands the keyboard focus back to the window it was opened from as it goes:
+// the window manager would give it to a window of its own choosing (xfwm4 takes the main window) and, by the time
+// the program asks for its own, take the request for one older than its choice and refuse it.
 class ReturningDialog : public wxDialog
 {
 public:
     ReturningDialog(const FocusReturn& focusReturn, const Text& caption, const char* name)
-        : wxDialog(focusReturn.DialogOwner(), wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize,
-                   wxDEFAULT_DIALOG_STYLE, name),
+        : wxDialog(nullptr, wxID_ANY, ToWxString(caption), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                   name),
           focusReturn_(focusReturn)
     {}
 

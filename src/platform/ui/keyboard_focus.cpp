@@ -271,7 +271,7 @@ struct FocusReturn::Noted
 FocusReturn::FocusReturn() : noted_(std::make_unique<Noted>())
 {
     // The window the program is activating, until the window manager has done so, is the one the user is in: a
-    // dialog that follows another at once (the search's message after its input box) belongs to it too.
+    // dialog that follows another at once (the search's message after its input box) gives the focus back to it.
     const auto* activating = static_cast<const WindowDefinition*>(keyRouting.Route(nullptr, KeyRouting::Clock::now()));
     WindowState* active = activating != nullptr ? FindOpenWindow(activating) : nullptr;
     if (active == nullptr)
@@ -292,12 +292,6 @@ void FocusReturn::PassKeyboardFocus() const
         return;
     // The program has the focus, and gives it to a window of its own, as the display server's conventions allow.
     XSetInputFocus(GDK_WINDOW_XDISPLAY(native), GDK_WINDOW_XID(native), RevertToParent, LatestUserTime());
-}
-
-wxWindow* FocusReturn::DialogOwner() const
-{
-    WindowState* window = noted_->window ? FindOpenWindow(noted_->window) : nullptr;
-    return window != nullptr ? window->frame : nullptr;
 }
 
 FocusReturn::~FocusReturn()

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 
-class wxWindow;
 struct ControlState;
 struct WindowState;
 
@@ -60,10 +59,6 @@ public:
     // manager activates the noted window only some time after, and the keys typed until then would reach no
     // window at all.
     void PassKeyboardFocus() const;
-    // The frame of the noted window, which owns a dialog opened from it: the window manager gives the focus back
-    // to a dialog's owner when the dialog goes, and would take it to another window (xfwm4 does) against the
-    // program's own request. Null when none of the program's windows was active.
-    wxWindow* DialogOwner() const;
 
 private:
     struct Noted;
