@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 #include <wx/stattext.h>
-#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace {
