@@ -150,6 +150,10 @@ def listen_with_orca(program, reader, sound):
         speech = SpeechServer(work, sound)
         orca = ScreenReader(work, speech)
         listen(program, reader, orca)
+        # The toolkit's lists answered a reader's questions for their headers with nothing, which the desktop's
+        # accessibility bridge then freed: a critical warning at every move in the list.
+        criticals = [line for line in program.errors() if "CRITICAL" in line]
+        check(not criticals, f"the program warns of nothing critical ({criticals[:3]})")
     finally:
         if orca is not None:
             orca.stop()

@@ -372,20 +372,30 @@ def run_with_sound(walk_through, passed, *site_arguments, talks=False):
     """What each desktop test that watches with sound does from its command line: starts a sound server and the
     program (PROGRAM, the only argument, with site_arguments for its site), walks walk_through(program, reader,
     sound), and ends both on every way out; gives the exit code. With talks, the walk writes to the program's
-    standard input (a line stops its site) and reads its output."""
+    standard input (a line stops its site) and reads its output, and program.errors() gives the lines it has written
+    to its standard error so far (copied to the test's own at the end)."""
     if len(sys.argv) != 2:
         print(sys.modules["__main__"].__doc__, file=sys.stderr)
         return 2
     walk.end_cleanly_on_signals()
     sound = None
     program = None
+    errors = tempfile.NamedTemporaryFile(prefix="program-errors-") if talks else None
     try:
         sound = SoundServer()
         # Unless the walk talks to it, its site runs as long as it does: nothing on its standard input stops it.
         pipe = subprocess.PIPE if talks else None
-        program = subprocess.Popen([sys.argv[1], "--with-sound", *site_arguments], env=program_environment(sound),
-                                   stdin=pipe if talks else subprocess.DEVNULL, stdout=pipe,
-                                   bufsize=0)  # unbuffered: select sees every line not yet read
+        # Appended to, so that reading the file meanwhile moves nothing the program writes.
+        error_output = open(errors.name, "ab") if errors else None
+        try:
+            program = subprocess.Popen([sys.argv[1], "--with-sound", *site_arguments], env=program_environment(sound),
+                                       stdin=pipe if talks else subprocess.DEVNULL, stdout=pipe, stderr=error_output,
+                                       bufsize=0)  # unbuffered: select sees every line not yet read
+        finally:
+            if error_output is not None:
+                error_output.close()
+        if errors is not None:
+            program.errors = lambda: written(errors.name).splitlines()
         walk_through(program, walk.Reader(program.pid), sound)
     except WalkFailed as failure:
         print("FAIL:", failure, file=sys.stderr, flush=True)
@@ -396,8 +406,17 @@ def run_with_sound(walk_through, passed, *site_arguments, talks=False):
             program.wait()
         if sound is not None:
             sound.stop()
+        if errors is not None:
+            sys.stderr.write(written(errors.name))
+            errors.close()
     print("PASS:", passed)
     return 0
+
+
+def written(path):
+    """All that has been written to the file, as text."""
+    with open(path, "rb") as file:
+        return file.read().decode(errors="replace")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "platform/toolkit/accessibility.h"
 
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
@@ -19,6 +20,46 @@ void SetAccessibleName(GtkWidget* widget, const std::string& utf8)
         return;
     if (AtkObject* accessible = gtk_widget_get_accessible(widget))
         atk_object_set_name(accessible, utf8.c_str());
+}
+
+namespace {
+
+using HeaderCells = GPtrArray* (*)(GtkCellAccessibleParent*, GtkCellAccessible*);
+HeaderCells toolkitColumnHeaders = nullptr;
+HeaderCells toolkitRowHeaders = nullptr;
+
+GPtrArray* HeadersOrNone(HeaderCells toolkits, GtkCellAccessibleParent* list, GtkCellAccessible* cell)
+{
+    GPtrArray* headers = toolkits != nullptr ? toolkits(list, cell) : nullptr;
+    return headers != nullptr ? headers : g_ptr_array_new();
+}
+
+GPtrArray* ColumnHeaders(GtkCellAccessibleParent* list, GtkCellAccessible* cell)
+{
+    return HeadersOrNone(toolkitColumnHeaders, list, cell);
+}
+
+GPtrArray* RowHeaders(GtkCellAccessibleParent* list, GtkCellAccessible* cell)
+{
+    return HeadersOrNone(toolkitRowHeaders, list, cell);
+}
+
+} // namespace
+
+void AnswerHeaderQueriesOfLists(GtkWidget* treeView)
+{
+    AtkObject* accessible = treeView != nullptr ? gtk_widget_get_accessible(treeView) : nullptr;
+    if (accessible == nullptr || !GTK_IS_CELL_ACCESSIBLE_PARENT(accessible))
+        return;
+    // Every list of the kind shares its class's table of the interface's functions: each is replaced once.
+    auto* functions = static_cast<GtkCellAccessibleParentIface*>(
+        g_type_interface_peek(G_OBJECT_GET_CLASS(accessible), GTK_TYPE_CELL_ACCESSIBLE_PARENT));
+    if (functions == nullptr || functions->get_row_header_cells == RowHeaders)
+        return;
+    toolkitColumnHeaders = functions->get_column_header_cells;
+    toolkitRowHeaders = functions->get_row_header_cells;
+    functions->get_column_header_cells = ColumnHeaders;
+    functions->get_row_header_cells = RowHeaders;
 }
 
 void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8)

@@ -11,6 +11,11 @@ typedef struct _GtkWidget GtkWidget;
 // The name a screen reader says for the widget; an empty name leaves the widget's own.
 void SetAccessibleName(GtkWidget* widget, const std::string& utf8);
 
+// Makes a list (a tree view) answer a reader's question for the headers of a row or a column with no headers rather
+// than with nothing: the desktop's accessibility bridge frees the nothing it gets, and a critical warning goes to the
+// console on every move in a list while a screen reader runs.
+void AnswerHeaderQueriesOfLists(GtkWidget* treeView);
+
 // Exposes a dialog as an alert, named by its caption and described by its message, as message boxes are.
 void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8);
 

@@ -37,6 +37,7 @@ bool window_layer::BuildListBox(WindowState& window, ControlState& control)
     control.listBox->SetForegroundColour(*wxBLACK);
     control.listBox->SetBackgroundColour(*wxWHITE);
     SetAccessibleName(GTK_WIDGET(control.listBox->m_treeview), TextToUtf8(definition.accessibleName));
+    AnswerHeaderQueriesOfLists(GTK_WIDGET(control.listBox->m_treeview));
     if (Handler doubleClicked = definition.doubleClicked; doubleClicked && definition.listBox.reportsDoubleClicks) {
         control.listBox->Bind(wxEVT_LISTBOX_DCLICK, [doubleClicked](wxCommandEvent&) {
             if (EventsDelivered())
