@@ -107,6 +107,7 @@ WindowDefinition MakeMainWindow()
     window.onTaskbar = true;
     window.escCloses = true;
     window.nextPane = &playlistWindow;
+    window.focusHint = TextFromUtf8("Tab 键进入播放器，F6 键转到播放列表，F10 键打开菜单，Esc 键退出程序");
     window.icon = ApplicationIcon();
     window.keys = PlayerKeys();
     window.keys.push_back({BoundKey::Escape, PlayerCommand::Escape, true});

@@ -191,7 +191,7 @@ def expect_focus(reader, window, focused, what):
             return False
         now = reader.focused()
         if focused is None:  # the window's own client area may hold the focus: it is no control
-            return all(role == "panel" and name == "" for role, name in now)
+            return all(role == "filler" and name == "" for role, name in now)
         # A row of the list with the focus (its cursor, not a selection) counts as the list.
         return now[:1] == [focused] and all(role == "table cell" for role, _ in now[1:])
     try:
@@ -264,7 +264,7 @@ def walk(program, reader):
     # Tab enters the player; there the page keeps Esc, and F6 still leads out of it.
     press("Tab")
     wait_for("Tab puts the focus into the player", lambda: any(
-        role not in ("panel", "table", "table cell") for role, _ in reader.focused()))
+        role not in ("filler", "table", "table cell") for role, _ in reader.focused()))
     press("Escape")
     time.sleep(1)
     check(program.poll() is None, "Esc in the player does not close the main window")

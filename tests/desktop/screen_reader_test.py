@@ -29,6 +29,8 @@ from keyboard_walk_test import MAIN_CAPTION, PLAYLIST, WalkFailed, check, press,
 LOADING = "正在加载视频…"
 PLAYING = "正在播放："
 CANNOT_CONNECT = "无法连接到视频服务器"
+MAIN_WINDOW_HINT = "Tab 键进入播放器，F6 键转到播放列表，F10 键打开菜单，Esc 键退出程序"
+MAIN_CAPTION_NOW = "24小时 第2集"
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\[?\{")
 
 
@@ -141,6 +143,18 @@ def listen(program, reader, orca):
     said = orca.says(CANNOT_CONNECT, before)
     check(said, f"Orca says why the second episode cannot be played ({said!r})")
     walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "the focus is still in the list")
+
+    # The main window with no control focused, and the player: each is said as what it is, where an empty panel and
+    # a scroll pane told the user nothing.
+    before = len(orca.spoken())
+    press("F6")
+    check(orca.says(MAIN_WINDOW_HINT, before), "in the main window Orca says where the keys lead")
+    before = len(orca.spoken())
+    press("Tab")
+    said = orca.says("24小时 第2集", before)
+    check("embedded" in said, f"in the player Orca names it after the episode, as an embedded component ({said!r})")
+    vague = [s for s in orca.spoken() if re.search(r"\b(panel|scroll pane)\b", s)]
+    check(not vague, f"Orca never says an empty panel or a scroll pane ({vague})")
 
 
 def listen_with_orca(program, reader, sound):

@@ -62,6 +62,25 @@ void AnswerHeaderQueriesOfLists(GtkWidget* treeView)
     functions->get_row_header_cells = RowHeaders;
 }
 
+void ExposeAsWindowArea(GtkWidget* area, const std::string& hintUtf8)
+{
+    AtkObject* accessible = area != nullptr ? gtk_widget_get_accessible(area) : nullptr;
+    if (accessible == nullptr)
+        return;
+    atk_object_set_role(accessible, ATK_ROLE_FILLER);
+    if (!hintUtf8.empty())
+        atk_object_set_description(accessible, hintUtf8.c_str());
+}
+
+void ExposeAsEmbedded(GtkWidget* holder, const std::string& nameUtf8)
+{
+    AtkObject* accessible = holder != nullptr ? gtk_widget_get_accessible(holder) : nullptr;
+    if (accessible == nullptr)
+        return;
+    atk_object_set_role(accessible, ATK_ROLE_EMBEDDED);
+    SetAccessibleName(holder, nameUtf8);
+}
+
 void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8)
 {
     AtkObject* accessible = gtk_widget_get_accessible(dialog.GetHandle());

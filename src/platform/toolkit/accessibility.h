@@ -16,6 +16,14 @@ void SetAccessibleName(GtkWidget* widget, const std::string& utf8);
 // console on every move in a list while a screen reader runs.
 void AnswerHeaderQueriesOfLists(GtkWidget* treeView);
 
+// Exposes a window's own area, which holds the keyboard focus while none of its controls does, as no control of its
+// own (a filler), described by the hint: a reader says the hint rather than an empty "panel".
+void ExposeAsWindowArea(GtkWidget* area, const std::string& hintUtf8);
+
+// Exposes the widget that holds an embedded view (a web view's scrolled window, which is what takes the focus) as an
+// embedded component named as the view is, rather than as a nameless scroll pane.
+void ExposeAsEmbedded(GtkWidget* holder, const std::string& nameUtf8);
+
 // Exposes a dialog as an alert, named by its caption and described by its message, as message boxes are.
 void ExposeAsAlert(wxWindow& dialog, const std::string& captionUtf8, const std::string& messageUtf8);
 

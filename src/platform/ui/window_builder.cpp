@@ -1,3 +1,5 @@
+#include "common/code_page.h"
+#include "platform/toolkit/accessibility.h"
 #include "platform/toolkit/wx_text.h"
 #include "platform/ui/keyboard_focus.h"
 #include "platform/ui/layer_frame.h"
@@ -162,6 +164,7 @@ WindowState* BuildWindow(const WindowDefinition& definition, const WindowDefinit
     state->geometry.emplace(
         *frame, [] { return std::chrono::steady_clock::now(); }, IsResizable(definition));
     state->clientArea = new wxPanel(frame, wxID_ANY);
+    ExposeAsWindowArea(state->clientArea->GetHandle(), TextToUtf8(definition.focusHint));
     WindowState* window = &registry.Add(std::move(state));
 
     for (const ControlDefinition& control : definition.controls) {

@@ -393,6 +393,7 @@ void BrowserControl::NameForScreenReaders()
     const std::string& chosen = player_.ShownTitle();
     const std::string& name = !title.empty() ? title : !chosen.empty() ? chosen : designedName_;
     SetAccessibleName(static_cast<GtkWidget*>(view_->GetNativeBackend()), name);
+    ExposeAsEmbedded(view_->GetHandle(), name);
 }
 
 void BrowserControl::GrantSoundToPageAsked(const std::string& address)

@@ -135,6 +135,8 @@ struct WindowDefinition
     bool onTaskbar = true;
     bool escCloses = false;
     const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open
+    // What a screen reader says of the window itself while none of its controls has the focus: where the keys lead.
+    Text focusHint;
     std::vector<KeyBinding> keys;
     CommandHandler commanded = nullptr; // the keys' commands, and those of the player's context menu
     std::vector<PngImage> icon;         // images of several sizes, or none
