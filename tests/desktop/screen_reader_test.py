@@ -156,6 +156,17 @@ def listen(program, reader, orca):
     vague = [s for s in orca.spoken() if re.search(r"\b(panel|scroll pane)\b", s)]
     check(not vague, f"Orca never says an empty panel or a scroll pane ({vague})")
 
+    # F10 in the main window, which has no menu, opens the playlist's, and the Esc that backs out of it leaves the
+    # user in the list, not out of the program.
+    press("F6", "F6")
+    walk.expect_focus(reader, MAIN_CAPTION_NOW, None, "F6 leads from the player to the list and back")
+    before = len(orca.spoken())
+    press("F10")
+    check(orca.says(walk.FIRST_COMMAND, before), "F10 in the main window opens the playlist's menu")
+    press("Escape")
+    walk.expect_focus(reader, PLAYLIST, ("table", PLAYLIST), "Esc closes the menu, and the list has the focus")
+    check(program.poll() is None, "the program goes on")
+
 
 def listen_with_orca(program, reader, sound):
     work = tempfile.mkdtemp()

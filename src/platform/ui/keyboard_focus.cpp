@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -118,6 +119,23 @@ bool OpenFirstMenu(WindowState& window)
     return true;
 }
 
+// F10 in a window without a menu opens the menu of the window F6 leads to, as though the user had gone there first:
+// that window is activated with its first control focused, and its menu opens as it becomes active.
+bool OpenNextPanesMenu(WindowState& window, std::uint32_t time)
+{
+    WindowState* next = window.definition->nextPane ? FindOpenWindow(window.definition->nextPane) : nullptr;
+    if (window.frame->GetMenuBar() != nullptr || next == nullptr || next->frame->GetMenuBar() == nullptr ||
+        !next->frame->IsShown() || !next->frame->IsEnabled())
+        return false;
+    next->menuOnActivation = true;
+    Focus(*next, FirstControlForTheFocus(*next), time);
+    if (next->frame->IsActive()) {
+        next->menuOnActivation = false;
+        OpenFirstMenu(*next);
+    }
+    return true;
+}
+
 // Runs the window's binding of the key; browserFocused: only a binding that holds even then.
 bool RunKeyBinding(WindowState& window, guint keyval, bool browserFocused)
 {
@@ -168,7 +186,7 @@ bool HandleWindowKey(WindowState& window, int keyCode, unsigned keyval, std::uin
     case WXK_F6:
         return MoveToNextPane(window, time);
     case WXK_F10:
-        return OpenFirstMenu(window);
+        return OpenFirstMenu(window) || OpenNextPanesMenu(window, time);
     case WXK_TAB:
         // From the window itself into its first control, a browser too: the user has asked for it.
         if (FocusedControl(window) != nullptr)
@@ -239,6 +257,17 @@ WindowState* WindowForKey(WindowState& window)
 void WindowActivated(WindowState& window)
 {
     keyRouting.Activated(window.definition);
+    const bool menuAsked = window.menuOnActivation;
+    for (auto& open : Registry().Windows())
+        open->menuOnActivation = false; // asked of a window that another one's activation has passed over
+    if (!menuAsked || window.destroying)
+        return;
+    // Once the activation has been handled to its end, the focus inside the window included: a menu that took the
+    // keyboard while the window was still coming up would leave the window without a focus widget as it closes.
+    wxTheApp->CallAfter([definition = window.definition] {
+        if (WindowState* activated = FindOpenWindow(definition); activated && activated->frame->IsActive())
+            OpenFirstMenu(*activated);
+    });
 }
 
 void WindowGone(WindowState& window)

@@ -52,6 +52,10 @@ struct WindowState
     bool destroying = false;
 
     wxEventLoopBase* modalLoop = nullptr;
+    // F10 was pressed for the window's menu in another window, which has none: the menu opens once the window
+    // manager has activated this window, so that the menu's end leaves the focus here.
+    bool menuOnActivation = false;
+
     // Of a modal window: where the keyboard focus goes when it closes.
     const FocusReturn* focusReturn = nullptr;
 

@@ -134,7 +134,7 @@ struct WindowDefinition
     StartPosition start = StartPosition::Centred;
     bool onTaskbar = true;
     bool escCloses = false;
-    const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open
+    const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open; F10 too, to its menu
     // What a screen reader says of the window itself while none of its controls has the focus: where the keys lead.
     Text focusHint;
     std::vector<KeyBinding> keys;
