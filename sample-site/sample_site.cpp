@@ -3,6 +3,7 @@
 #include "pages.h"
 
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -18,6 +19,7 @@ struct SampleSite::Server
     SampleCatalogue catalogue;
     bool silentMovies = false;
     unsigned episodeSeconds = PlayerMovieSeconds;
+    std::string episodeFiles;
     std::ofstream logFile;
 };
 
@@ -27,6 +29,27 @@ void Answer(httplib::Response& response, const std::optional<std::string>& page)
 {
     response.status = page ? 200 : 404;
     response.set_content(page ? *page : NotFoundPage(), "text/html; charset=utf-8");
+}
+
+// The file's bytes, typed by its name's ending as a web server types them, but a page as a page whatever its name (as
+// a site serves its HTML5 player at the movie's old address); status 404 for a file not there.
+void AnswerWithFile(httplib::Response& response, const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        response.status = 404;
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string ending = path.substr(path.rfind('.') + 1);
+    const bool page = bytes.rfind("<!DOCTYPE html", 0) == 0;
+    const char* type = page               ? "text/html; charset=utf-8"
+                       : ending == "swf"  ? "application/x-shockwave-flash"
+                       : ending == "flv"  ? "video/x-flv"
+                       : ending == "mp4"  ? "video/mp4"
+                       : ending == "html" ? "text/html; charset=utf-8"
+                                          : "application/octet-stream";
+    response.set_content(bytes, type);
 }
 
 } // namespace
@@ -63,6 +86,7 @@ bool SampleSite::Start(int port)
     server->catalogue = options_.catalogue.empty() ? BuiltInSampleCatalogue() : options_.catalogue;
     server->silentMovies = options_.silentMovies;
     server->episodeSeconds = options_.episodeSeconds;
+    server->episodeFiles = options_.episodeFiles;
     const std::string own = "127.0.0.1:" + std::to_string(server->port);
     server->hosts = {own, options_.videoSiteHost.empty() ? own : options_.videoSiteHost,
                      options_.playerHost.empty() ? own : options_.playerHost};
@@ -100,6 +124,12 @@ bool SampleSite::Start(int port)
                [&s](const httplib::Request& request, httplib::Response& response) {
                    Answer(response, EpisodePage(s.catalogue, s.hosts, request.matches[1]));
                });
+    if (!s.episodeFiles.empty()) {
+        s.http.Get(R"(/player\.php/sid/[A-Za-z0-9]+/([A-Za-z0-9_-]+\.[a-z0-9]+))",
+                   [&s](const httplib::Request& request, httplib::Response& response) {
+                       AnswerWithFile(response, s.episodeFiles + "/" + request.matches[1].str());
+                   });
+    }
     s.http.Get(R"(/player\.php/sid/([A-Za-z0-9]+)/v\.swf)",
                [&s](const httplib::Request& request, httplib::Response& response) {
                    const std::optional<std::string> movie =

@@ -16,6 +16,9 @@ struct SampleSiteOptions
     SampleCatalogue catalogue; // the series served; empty: the built-in catalogue
     bool silentMovies = false; // player movies without their tone, for checking what is heard
     unsigned episodeSeconds = PlayerMovieSeconds; // how long each player movie plays
+    // A folder of episode files made elsewhere: every episode's player address, and each file beside it that its
+    // movie or page asks for, is answered with the folder's file of that name (v.swf for the player address).
+    std::string episodeFiles;
 };
 
 // The sample video site, served on 127.0.0.1 from a thread of its own:
@@ -24,7 +27,9 @@ struct SampleSiteOptions
 //   /show_detail/id_<show>.html        detail page listing the show's episodes
 //   /v_show/id_<episode>.html          episode page embedding the player
 //   /player.php/sid/<episode>/v.swf    the player movie: an animation of episodeSeconds naming the episode in
-//                                      its metadata, with a 440 Hz tone unless the site has silentMovies
+//                                      its metadata, with a 440 Hz tone unless the site has silentMovies; or,
+//                                      with episodeFiles, that folder's v.swf
+//   /player.php/sid/<episode>/<name>   with episodeFiles only: that folder's file of the name
 //   /                                  the mobile home page
 //   /donate                            the donation page
 // Anything else is answered with status 404 and a small page.

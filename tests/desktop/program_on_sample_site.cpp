@@ -2,7 +2,8 @@
 // that drive it from outside as a user does: keys through the X server, a screen reader on the accessibility bus.
 // A line on standard input stops the site, so that the episodes chosen after it cannot be loaded; "site stopped" on
 // standard output says when the connections that the browser kept open to it are closed too. Its movies are silent,
-// unless --with-sound is given, and play for the sample site's usual length, unless --episode-seconds N says.
+// unless --with-sound is given, and play for the sample site's usual length, unless --episode-seconds N says;
+// --episode-files DIR serves that folder's files as every episode's instead (its v.swf, and what it asks for).
 
 #include "common/site_configuration.h"
 #include "program_commands.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
             options.silentMovies = false;
         else if (option == "--episode-seconds" && i + 1 < argc)
             options.episodeSeconds = static_cast<unsigned>(std::atoi(argv[++i]));
+        else if (option == "--episode-files" && i + 1 < argc)
+            options.episodeFiles = argv[++i];
     }
     static SampleSite site(options);
     if (!site.Start()) {
