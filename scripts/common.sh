@@ -17,6 +17,7 @@ required_packages=(
     zlib1g-dev
     desktop-file-utils appstream dpkg-dev lintian man-db
     clang libclang-rt-14-dev clang-format
+    ffmpeg mpv haxe
 )
 # npm fetches the Flash-content emulator when the build is configured; a Node.js that brings its own npm will do.
 command -v npm >/dev/null 2>&1 || required_packages+=(npm)
