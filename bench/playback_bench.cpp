@@ -35,6 +35,7 @@
 #include "platform/ui/window_layer_native.h"
 #include "playback/play_episode.h"
 #include "sample_site.h"
+#include "shell/playlist.h"
 #include "shell/windows.h"
 
 #include <algorithm>
@@ -254,8 +255,8 @@ void PlayEpisodes(const std::string& origin, Movie movie, std::chrono::seconds s
     PreparePlayerForSite(TextFromUtf8(origin.substr(origin.find("://") + 3)));
     Pump(search);
     for (int episode = 1; episode <= episodes; ++episode) {
-        ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
-                                                MoviePath(movie, episode)));
+        AppendToPlaylist(TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
+                                      MoviePath(movie, episode)));
     }
     // As after a search that filled the playlist.
     PreparePlayer();

@@ -5,6 +5,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "platform/ui/window_layer.h"
 #include "platform/ui/window_layer_native.h"
+#include "shell/playlist.h"
 #include "shell/playlist_entry.h"
 #include "shell/windows.h"
 
@@ -66,8 +67,9 @@ int main()
         return 1;
     }
     InitializeWindowLayer();
-    if (!OpenWindow(PlaylistWindow)) {
-        std::fputs("cannot open the playlist window\n", stderr);
+    // Both windows: each entry shows in the list and is told to the main window's player.
+    if (!OpenWindow(MainWindow) || !OpenWindow(PlaylistWindow)) {
+        std::fputs("cannot open the windows\n", stderr);
         return 1;
     }
     HandlePendingEvents();
@@ -76,11 +78,11 @@ int main()
     std::vector<double> appends;
     std::vector<double> appendsAndEvents;
     for (int repetition = 0; repetition < Repetitions; ++repetition) {
-        ListBoxClear(PlaylistBox);
+        ClearPlaylist();
         HandlePendingEvents();
         const Clock::time_point start = Clock::now();
         for (const Text& entry : entries)
-            ListBoxAppend(PlaylistBox, entry);
+            AppendToPlaylist(entry);
         const Clock::time_point appended = Clock::now();
         NativeControl(PlaylistBox)->Update();
         HandlePendingEvents();

@@ -16,7 +16,6 @@ void SearchSeriesThenPreparePlayer()
 {
     SearchSeries([](const SiteConfiguration& sites) { PreparePlayerForSite(sites.playerHost); });
     PreparePlayer();
-    ShowPlaybackOnMediaControl(); // the list offers other episodes
 }
 
 } // namespace
@@ -27,10 +26,7 @@ void BindProgramCommands()
     commands.searchSeries = SearchSeriesThenPreparePlayer;
     commands.openMobileVideoWindow = OpenMobileVideoWindow;
     commands.openDonationPage = OpenDonationPage;
-    commands.playEpisode = PlayEpisode;
-    commands.playerCommand = CarryOutPlayerCommand;
     commands.mainWindowOpened = PublishMediaControl;
     commands.playbackChanged = ShowPlaybackOnMediaControl;
-    commands.followingEpisode = NextEpisodeTitle;
     BindWindowCommands(commands);
 }

@@ -2,7 +2,6 @@
 
 #include "common/code_page.h"
 #include "platform/window_model/list_row.h"
-#include "playback/play_episode.h"
 #include "shell/windows.h"
 
 #include <chrono>
@@ -14,7 +13,7 @@ std::unique_ptr<MediaControl> mediaControl;
 
 } // namespace
 
-MediaControlState ShownOnMediaControl(const BrowserPlayback& playback, int row, bool canGoNext, bool canGoPrevious)
+MediaControlState ShownOnMediaControl(const BrowserPlayback& playback)
 {
     MediaControlState state;
     switch (playback.status) {
@@ -28,9 +27,9 @@ MediaControlState ShownOnMediaControl(const BrowserPlayback& playback, int row, 
         break;
     }
     state.title = ListRowText(TextToUtf8(playback.title));
-    state.row = row;
-    state.canGoNext = canGoNext;
-    state.canGoPrevious = canGoPrevious;
+    state.row = playback.row;
+    state.canGoNext = playback.canGoNext;
+    state.canGoPrevious = playback.canGoPrevious;
     if (playback.length) {
         state.length = std::chrono::microseconds(*playback.length).count();
         state.position = std::chrono::microseconds(playback.position).count();
@@ -43,14 +42,14 @@ void PublishMediaControl()
 {
     if (mediaControl)
         return;
-    mediaControl = std::make_unique<MediaControl>("翎岫优酷网电视剧播放器", "io.github.series_player.SeriesPlayer",
-                                                  [](PlayerCommand command) { CarryOutPlayerCommand(command); });
+    mediaControl =
+        std::make_unique<MediaControl>("翎岫优酷网电视剧播放器", "io.github.series_player.SeriesPlayer",
+                                       [](PlayerCommand command) { BrowserCommand(PlayerBrowser, command); });
     ShowPlaybackOnMediaControl();
 }
 
 void ShowPlaybackOnMediaControl()
 {
     if (mediaControl)
-        mediaControl->Show(
-            ShownOnMediaControl(BrowserShows(PlayerBrowser), RowPlaying(), HasNextEpisode(), HasPreviousEpisode()));
+        mediaControl->Show(ShownOnMediaControl(BrowserShows(PlayerBrowser)));
 }

@@ -9,7 +9,7 @@
 
 // What the control shows of what the player shows and of the playlist: the title as the caption shows it (one
 // line, nothing that reorders the text around it, cut where a list row is), whatever the page or the entry held.
-MediaControlState ShownOnMediaControl(const BrowserPlayback& playback, int row, bool canGoNext, bool canGoPrevious);
+MediaControlState ShownOnMediaControl(const BrowserPlayback& playback);
 
 // Once MainWindow is open.
 void PublishMediaControl();

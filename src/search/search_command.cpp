@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window_layer.h"
 #include "search/series_search.h"
+#include "shell/playlist.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"
 
@@ -26,8 +27,8 @@ public:
         return HttpGet(address, HttpClientLimits{}, wait).body;
     }
     void SearchEndsBy(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
-    void ClearPlaylist() override { ListBoxClear(PlaylistBox); }
-    void AppendToPlaylist(const Text& entry) override { ListBoxAppend(PlaylistBox, entry); }
+    void ClearPlaylist() override { ::ClearPlaylist(); }
+    void AppendToPlaylist(const Text& entry) override { ::AppendToPlaylist(entry); }
     void ShowNotFound(const Text& message) override
     {
         busy_.End();

@@ -38,13 +38,3 @@ std::optional<PlaylistEpisode> ReadPlaylistEntry(const Text& entry)
         episode.address = fields.Item(3);
     return episode;
 }
-
-std::optional<int> NeighbourEpisode(int count, int row, int step, const std::function<Text(int row)>& entryAt)
-{
-    for (int next = row + step; next >= 0 && next < count; next += step) {
-        const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(entryAt(next));
-        if (episode && episode->address)
-            return next;
-    }
-    return std::nullopt;
-}

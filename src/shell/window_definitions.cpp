@@ -4,6 +4,7 @@
 #include "common/site_configuration.h"
 #include "shell/application_icon.h"
 #include "shell/docking.h"
+#include "shell/playlist.h"
 #include "shell/program.h"
 #include "shell/windows.h"
 
@@ -27,17 +28,6 @@ void RunBoundCommand()
 {
     if (Handler handler = boundCommands.*command)
         handler();
-}
-
-// The player's commands, from either window's keys and the player's context menu.
-bool RunPlayerCommand(PlayerCommand command)
-{
-    return boundCommands.playerCommand != nullptr && boundCommands.playerCommand(command);
-}
-
-std::optional<Text> FollowingEpisode()
-{
-    return boundCommands.followingEpisode != nullptr ? boundCommands.followingEpisode() : std::nullopt;
 }
 
 // The keys of the player in both windows; each adds Esc.
@@ -111,10 +101,10 @@ WindowDefinition MakeMainWindow()
     window.icon = ApplicationIcon();
     window.keys = PlayerKeys();
     window.keys.push_back({BoundKey::Escape, PlayerCommand::Escape, true});
-    window.commanded = RunPlayerCommand;
+    window.player = ControlRef{&mainWindow, PlayerBrowserId};
     ControlDefinition player = Browser(PlayerBrowserId, "播放器", Rect{-2, -2, 485, 343}, true, Text());
+    player.browser.playlist = ControlRef{&playlistWindow, PlaylistBoxId};
     player.playbackChanged = RunBoundCommand<&WindowCommands::playbackChanged>;
-    player.followingEpisode = FollowingEpisode;
     window.controls.push_back(player);
     window.created = ArrangeAndAnnounce;
     window.positionChanged = FollowMainWindowMove;
@@ -137,7 +127,7 @@ WindowDefinition MakePlaylistWindow()
     window.nextPane = &mainWindow;
     window.keys = PlayerKeys();
     window.keys.push_back({BoundKey::Escape, PlayerCommand::Escape, false});
-    window.commanded = RunPlayerCommand;
+    window.player = ControlRef{&mainWindow, PlayerBrowserId};
 
     ControlDefinition list;
     list.id = PlaylistBoxId;
@@ -145,7 +135,7 @@ WindowDefinition MakePlaylistWindow()
     list.name = TextFromUtf8("列表框1");
     list.accessibleName = TextFromUtf8("播放列表");
     list.rect = Rect{-1, -1, 317, 432};
-    list.doubleClicked = RunBoundCommand<&WindowCommands::playEpisode>;
+    list.doubleClicked = PlaySelectedRow;
     list.selectionChanged = RunBoundCommand<&WindowCommands::playbackChanged>; // what Next and Previous lead to
     window.controls.push_back(list);
 

@@ -15,7 +15,8 @@ extern const ControlRef MobileBrowser;
 // MainWindow's designed caption.
 Text MainWindowCaption();
 
-// The keys of both windows (besides Esc closing MainWindow, and F6 between the two), each a player command:
+// The keys of both windows (besides Esc closing MainWindow, and F6 between the two), each a command that
+// PlayerBrowser's player carries out:
 // - F11: the player fills the screen, or leaves it; Esc leaves it too, without closing MainWindow;
 // - Space, while the player does not have the focus: pauses the movie, or goes on;
 // - N and P: the next and the previous episode of the playlist;
@@ -30,10 +31,7 @@ struct WindowCommands
     Handler searchSeries = nullptr;          // 搜索 → 搜索电视剧
     Handler openMobileVideoWindow = nullptr; // 搜索 → 手机视频下载
     Handler openDonationPage = nullptr;      // 搜索 → 捐助作者
-    Handler playEpisode = nullptr;           // a double-click on an entry of PlaylistBox
-    CommandHandler playerCommand = nullptr;  // the keys above and the player's context menu, in either window
     Handler mainWindowOpened = nullptr;      // once MainWindow and PlaylistWindow are open and arranged
     Handler playbackChanged = nullptr;       // what PlayerBrowser's player shows, or the playlist offers, changed
-    TitleQuery followingEpisode = nullptr;   // the title of the episode that Next would play, if any
 };
 void BindWindowCommands(const WindowCommands& commands);

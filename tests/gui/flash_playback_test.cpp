@@ -9,6 +9,7 @@
 #include "platform/ui/window_layer_native.h"
 #include "platform/web/flash_content.h"
 #include "sample_site.h"
+#include "shell/playlist.h"
 #include "shell/windows.h"
 #include "swf_movie.h"
 
@@ -70,10 +71,10 @@ TEST_F(FlashPlaybackTest, EpisodesOfOneSitePlayInOneEmulator)
         ASSERT_TRUE(site.Start());
         const std::string origin = "http://" + site.Host();
         for (int episode = 1; episode <= 6; ++episode) {
-            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
-                                                    origin + MoviePath(episode)));
+            AppendToPlaylist(
+                TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin + MoviePath(episode)));
         }
-        ListBoxAppend(PlaylistBox, TextFromUtf8("剧集介绍| |播放地址| |" + origin + "/v_show/id_xiyoue001.html"));
+        AppendToPlaylist(TextFromUtf8("剧集介绍| |播放地址| |" + origin + "/v_show/id_xiyoue001.html"));
 
         std::string seen;
         for (int episode = 1; episode <= 5; ++episode) {
@@ -170,8 +171,8 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
              "failed|无法连接到视频服务器，这一集暂时不能播放。"},
         };
         for (const Case& c : cases) {
-            ListBoxClear(PlaylistBox);
-            ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + c.address));
+            ClearPlaylist();
+            AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |" + c.address));
             DoubleClickEntry(0);
             std::string seen;
             // The address changes as the page starts loading: the old page may still answer for a moment.
@@ -179,8 +180,8 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
         }
 
         // A page at a movie's address is shown as the page it is.
-        ListBoxClear(PlaylistBox);
-        ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address("/page/v.swf")));
+        ClearPlaylist();
+        AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |" + server.Address("/page/v.swf")));
         DoubleClickEntry(0);
         std::string shown;
         EXPECT_TRUE(WaitUntil(
@@ -194,8 +195,8 @@ TEST_F(FlashPlaybackTest, MoviesEndPlayingOrWithTheReasonWhyNot)
         EXPECT_EQ(RunScriptIn(*PlayerView(), "document.body.textContent").value_or(""), "a page");
 
         // While the movie is still arriving, the page shows that it is loading, with its progress.
-        ListBoxClear(PlaylistBox);
-        ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/slow/v.swf")));
+        ClearPlaylist();
+        AppendToPlaylist(TextFromUtf8("第2集| |播放地址| |" + server.Address("/slow/v.swf")));
         DoubleClickEntry(0);
         std::string seen;
         EXPECT_TRUE(WaitForState(server.Address("/slow/v.swf"), "loading", seen, std::chrono::seconds(10))) << seen;
@@ -233,7 +234,7 @@ TEST_F(FlashPlaybackTest, SoundPlaysFromTheStartWithoutAClick)
                 SampleSite site(options);
                 ASSERT_TRUE(site.Start());
                 const std::string address = "http://" + site.Host() + MoviePath(1);
-                ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+                AppendToPlaylist(TextFromUtf8("西游记 第1集| |播放地址| |" + address));
                 DoubleClickEntry(0);
                 std::string seen;
                 ASSERT_TRUE(WaitForState(address, "playing", seen)) << seen;
@@ -299,7 +300,7 @@ requestAnimationFrame(Frame);
                     RawHttpServer::SendAll(socket, RawHttpServer::Response(404, ""));
             });
             const std::string address = server.Address("/episode/1/v.swf");
-            ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + address));
+            AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |" + address));
             DoubleClickEntry(0);
             EXPECT_TRUE(
                 WaitUntil([&] { return FlashState() == address + " no player page"; }, std::chrono::seconds(30)))
@@ -359,8 +360,8 @@ TEST_F(FlashPlaybackTest, OfQuickChoicesOnlyTheLastStarts)
                 });
             }
             for (int entry = 0; entry < entries; ++entry) {
-                ListBoxAppend(PlaylistBox, TextFromUtf8("第" + std::to_string(entry + 1) + "集| |播放地址| |" +
-                                                        server.Address("/movie/" + std::to_string(entry))));
+                AppendToPlaylist(TextFromUtf8("第" + std::to_string(entry + 1) + "集| |播放地址| |" +
+                                              server.Address("/movie/" + std::to_string(entry))));
             }
             int entry = 0;
             for (const int pause : pauses) {
@@ -419,7 +420,7 @@ TEST_F(FlashPlaybackTest, AnEmulatorThatHangsWhileStartingIsStartedAfresh)
             SampleSite site;
             ASSERT_TRUE(site.Start());
             const std::string address = "http://" + site.Host() + MoviePath(1);
-            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+            AppendToPlaylist(TextFromUtf8("西游记 第1集| |播放地址| |" + address));
             // Run at the start of the page that hangs, and of no later one.
             PlayerView()->AddUserScript("window.requestAnimationFrame = () => 0;", wxWEBVIEW_INJECT_AT_DOCUMENT_START);
             DoubleClickEntry(0);
@@ -446,8 +447,8 @@ TEST_F(FlashPlaybackTest, AWebProcessThatDiesIsToldAndTheEpisodeComesBackOnce)
             ASSERT_TRUE(site.Start());
             const std::string origin = "http://" + site.Host();
             for (int episode = 1; episode <= 2; ++episode) {
-                ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
-                                                        origin + MoviePath(episode)));
+                AppendToPlaylist(TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin +
+                                              MoviePath(episode)));
             }
             const auto killWebProcesses = [] {
                 const std::vector<int> processes = WebProcesses();

@@ -9,6 +9,7 @@
 #include "playback/mobile_video.h"
 #include "playback/play_episode.h"
 #include "sample_site.h"
+#include "shell/playlist.h"
 #include "shell/windows.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ TEST_F(PlaybackTest, DoubleClickSetsCaptionAndNavigatesAsTheEntrySays)
             "x| |" + label + "| |javascript:location.href='" + origin + "/taken'",
         };
         for (const std::string& entry : entries)
-            ListBoxAppend(PlaylistBox, TextFromUtf8(entry));
+            AppendToPlaylist(TextFromUtf8(entry));
 
         struct Step
         {
@@ -150,7 +151,7 @@ TEST_F(PlaybackTest, PlayerAddressOfFlashContentPlaysInTheEmulator)
         ASSERT_TRUE(site.Start());
         const std::string movie = "/player.php/sid/hours1e024/v.swf";
         const std::string address = "http://" + site.Host() + movie;
-        ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第120集| |播放地址| |" + address));
+        AppendToPlaylist(TextFromUtf8("西游记 第120集| |播放地址| |" + address));
         DoubleClickEntry(0);
         EXPECT_EQ(Caption(), "西游记 第120集");
 
@@ -185,7 +186,7 @@ TEST_F(PlaybackTest, MobileVideoWindowIsModalOverMainWindowOnly)
 {
     const ProgramOutcome outcome = RunProgram([] {
         const std::string designed = "http://" + Utf8(BuiltInSiteConfiguration().mobileSiteHost);
-        ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |"));
+        AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |"));
         static wxFrame* firstFrame = nullptr;
         static bool checkedInside = false;
         wxTheApp->CallAfter([designed] {
@@ -319,7 +320,7 @@ TEST_F(PlaybackTest, OnlyThePageChosenPlaysSoundFromItsStart)
                 serve("/leaves.html",
                       HostileServer::Response(
                           200, "<script>setTimeout(() => location.href = '/tone.html?reached', 200)</script>", html));
-                ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address(c.chosen)));
+                AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |" + server.Address(c.chosen)));
                 DoubleClickEntry(0);
                 ASSERT_TRUE(WaitUntil([&] {
                     return PlayerUrl() == server.Address(c.shown) && !PlayerView()->IsBusy();

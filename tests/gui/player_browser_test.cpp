@@ -9,6 +9,7 @@
 #include "platform/web/flash_content.h"
 #include "playback/mobile_video.h"
 #include "sample_site.h"
+#include "shell/playlist.h"
 #include "shell/windows.h"
 
 #include <algorithm>
@@ -195,8 +196,8 @@ TEST_F(PlayerBrowserTest, BackAndForwardPlayTheEpisodesAndTheCaptionFollows)
         ASSERT_TRUE(site.Start());
         const std::string origin = "http://" + site.Host();
         for (int episode = 1; episode <= 3; ++episode) {
-            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" +
-                                                    origin + MoviePath(episode)));
+            AppendToPlaylist(
+                TextFromUtf8("西游记 第" + std::to_string(episode) + "集| |播放地址| |" + origin + MoviePath(episode)));
         }
         std::string seen;
         // The page's title names the player for screen readers: the episode shown, as the caption does.
@@ -306,8 +307,8 @@ TEST_F(PlayerBrowserTest, AMissingEmulatorIsToldInThePlayerAndOnStderr)
             SampleSite site;
             ASSERT_TRUE(site.Start());
             const std::string address = "http://" + site.Host() + MoviePath(1);
-            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第1集| |播放地址| |" + address));
-            ListBoxAppend(PlaylistBox, TextFromUtf8("西游记 第2集| |播放地址| |http://" + site.Host() + MoviePath(2)));
+            AppendToPlaylist(TextFromUtf8("西游记 第1集| |播放地址| |" + address));
+            AppendToPlaylist(TextFromUtf8("西游记 第2集| |播放地址| |http://" + site.Host() + MoviePath(2)));
             std::string seen;
             DoubleClickEntry(0);
             EXPECT_TRUE(WaitForState(address, "failed|播放器组件没有加载，无法播放 Flash 影片。", seen)) << seen;

@@ -39,7 +39,7 @@ std::vector<unsigned> PlayerScreenPixels();
 // The web processes that the program started, as the engine names them.
 std::vector<int> WebProcesses();
 
-// Selects the entry and reports a double-click on it as the list does: the real binding runs PlayEpisode.
+// Selects the entry and reports a double-click on it as the list does: the real binding plays the row.
 void DoubleClickEntry(int index);
 
 // Chooses "搜索电视剧" in PlaylistWindow's menu as a click would; returns when the command has ended.

@@ -10,6 +10,7 @@
 #include "playback/mobile_video.h"
 #include "sample_site.h"
 #include "search/search_command.h"
+#include "shell/playlist.h"
 #include "shell/program_state.h"
 #include "shell/windows.h"
 
@@ -262,7 +263,7 @@ TEST_F(SearchTest, CancellingOrClosingTheInputBoxChangesNothing)
     for (const auto& dismiss : dismissals) {
         const ProgramOutcome outcome = RunProgram(
             [&dismiss] {
-                ListBoxAppend(PlaylistBox, Text("earlier entry"));
+                AppendToPlaylist(Text("earlier entry"));
                 SearchTerm = Text("earlier name");
                 PageText = Text("earlier page");
                 new WhenModal(InputBoxName, [&dismiss](wxDialog& box) {
@@ -287,7 +288,7 @@ TEST_F(SearchTest, NameNotFoundEmptiesTheListThenShowsTheMessageUnderTheNormalCu
 {
     const ProgramOutcome outcome = RunProgram(
         [] {
-            ListBoxAppend(PlaylistBox, Text("earlier entry"));
+            AppendToPlaylist(Text("earlier entry"));
             new WhenModal(InputBoxName, [](wxDialog& box) {
                 TypeInto(box, "zz");
                 ClickOn(*box.FindWindow(wxID_OK));

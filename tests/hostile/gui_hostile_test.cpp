@@ -14,6 +14,7 @@
 #include "platform/window_model/list_row.h"
 #include "search/search_command.h"
 #include "search/series_search.h"
+#include "shell/playlist.h"
 #include "shell/windows.h"
 #include "support/site_pages.h"
 #include "swf_movie.h"
@@ -374,8 +375,8 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
                 SCOPED_TRACE(c.path);
                 Pump(500ms);
                 auto* watch = new NoNewWindows(c.path);
-                ListBoxClear(PlaylistBox);
-                ListBoxAppend(PlaylistBox, TextFromUtf8("第1集| |播放地址| |" + server.Address(c.path)));
+                ClearPlaylist();
+                AppendToPlaylist(TextFromUtf8("第1集| |播放地址| |" + server.Address(c.path)));
                 DoubleClickEntry(0);
                 EXPECT_TRUE(
                     WaitUntil([&] { return PlayerUrl() == server.Address(c.path) && !PlayerView()->IsBusy(); }, 20s) ||
@@ -402,8 +403,8 @@ TEST(HostileGui, PagesInTheSilentPlayerOpenNoDialogsAndDownloadNothing)
             for (const int pid : web)
                 std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
             const long idleKiB = StatusKiBOf(web, "VmRSS:");
-            ListBoxClear(PlaylistBox);
-            ListBoxAppend(PlaylistBox, TextFromUtf8("第2集| |播放地址| |" + server.Address("/huge/v.swf")));
+            ClearPlaylist();
+            AppendToPlaylist(TextFromUtf8("第2集| |播放地址| |" + server.Address("/huge/v.swf")));
             DoubleClickEntry(0);
             const std::string huge = server.Address("/huge/v.swf");
             EXPECT_TRUE(
@@ -437,7 +438,7 @@ TEST(HostileGui, PlaylistRowsShowTitlesSafelyAndKeepTheirEntries)
         };
         auto& rows = *static_cast<wxListBox*>(NativeControl(PlaylistBox));
         for (const Case& c : cases)
-            ListBoxAppend(PlaylistBox, TextFromUtf8(c.entry));
+            AppendToPlaylist(TextFromUtf8(c.entry));
         for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
             const std::string row = rows.GetString(static_cast<unsigned>(i)).utf8_string();
             EXPECT_EQ(row.size(), cases[i].row.size()) << i;
@@ -701,8 +702,8 @@ TEST(HostileGui, TheNextEpisodePlaysAfterEveryHostileMovieOrPage)
 
             int next = 0;
             const auto choose = [&](const std::string& path) {
-                ListBoxAppend(PlaylistBox,
-                              TextFromUtf8("第" + std::to_string(++next) + "集| |播放地址| |" + server.Address(path)));
+                AppendToPlaylist(
+                    TextFromUtf8("第" + std::to_string(++next) + "集| |播放地址| |" + server.Address(path)));
                 DoubleClickEntry(ListBoxCount(PlaylistBox) - 1);
             };
             int goodEpisode = 0;

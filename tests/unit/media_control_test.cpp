@@ -106,13 +106,14 @@ TEST(MediaControl, ShowsTheLengthAndWhereTheEpisodeStands)
     playback.length = std::chrono::milliseconds(1'200'000);
     playback.position = std::chrono::milliseconds(90'500);
     const std::int64_t before = MediaControlNow();
-    const MediaControlState shown = ShownOnMediaControl(playback, 3, false, false);
+    playback.row = 3;
+    const MediaControlState shown = ShownOnMediaControl(playback);
     EXPECT_EQ(shown.length, 1'200'000'000);
     EXPECT_EQ(shown.position, 90'500'000);
     EXPECT_GE(shown.positionAt, before);
     EXPECT_LE(shown.positionAt, MediaControlNow());
     playback.length.reset();
-    EXPECT_EQ(ShownOnMediaControl(playback, 3, false, false).length, 0);
+    EXPECT_EQ(ShownOnMediaControl(playback).length, 0);
 }
 
 TEST(MediaControl, TellsTheDesktopOfWhatChangedOnly)
@@ -193,7 +194,9 @@ TEST(MediaControl, ShowsTheTitleAsTheCaptionDoes)
     BrowserPlayback playback;
     playback.status = PlaybackStatus::Playing;
     playback.title = TextFromUtf8(huge);
-    const MediaControlState state = ShownOnMediaControl(playback, 0, true, false);
+    playback.row = 0;
+    playback.canGoNext = true;
+    const MediaControlState state = ShownOnMediaControl(playback);
     EXPECT_EQ(state.status, MediaControlState::Status::Playing);
     EXPECT_TRUE(state.title.starts_with("第1集\uFFFDevil")) << state.title.substr(0, 40);
     EXPECT_EQ(state.title.find('\n'), std::string::npos);

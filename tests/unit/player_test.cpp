@@ -91,11 +91,17 @@ public:
     {
         orders.push_back(text.empty() ? "notice off" : "notice '" + text + "'");
     }
-    std::optional<std::string> FollowingEpisode() override { return following; }
-    void PlayFollowing() override { orders.push_back("next"); }
     void Announce(const std::string& text) override { said.push_back(text); }
-    std::optional<std::string> following; // what the playlist has after the episode playing
-    std::vector<std::string> said;        // told to a screen reader
+    int SelectedRow() override { return selected; }
+    void ShowEpisode(int row, const std::string& title) override
+    {
+        selected = row; // the list's selection follows, as the window's does
+        orders.push_back("episode " + std::to_string(row) + " '" + title + "'");
+    }
+    void Raise() override { orders.push_back("raise"); }
+    void Quit() override { orders.push_back("quit"); }
+    std::vector<std::string> said; // told to a screen reader
+    int selected = -1;             // the playlist's row the user selected
 
     void Advance(std::chrono::milliseconds time)
     {
@@ -110,12 +116,14 @@ public:
 // One event for the player, in words: "choose m1 title", "prepare m1", "found m1 CHOICE", "commit page",
 // "load-failed page kept|replaced", "shown m1", "ended asked|crash", "unresponsive", "responsive",
 // "report <the page's words>", "answer CHOICE taken|busy|declined", "wait MILLISECONDS", "pause" (the user's
-// play/pause), "play", "hold" (a pause only), "stop", "other" (a command not the player's), "modal open|closed",
+// play/pause), "play", "hold" (a pause only), "stop", "modal open|closed",
 // "status playing|paused|stopped" (checked, not an event), "f11", "esc", "page-fullscreen on|off", "screen-taken",
 // "fullscreen yes|no" (checked, not an event), "told yes|no" (checked: whether a media control was told of a
 // change since the check before), "said WORDS|nothing" (checked: what a screen reader was told in answer to the
-// event before), "following TITLE|none" (what the playlist has after the episode), "position MS"
-// and "length MS|none" (checked).
+// event before), "position MS" and "length MS|none" (checked); the playlist: "rows ROW ROW..." (filled anew, each
+// row "m1:title" for an episode, "title" for a title without an address, "-" for a separator), "select ROW" (the
+// user moves the selection), "row ROW" (a double-click on it), "next", "previous", "raise", "quit", and
+// "neighbours yes|no yes|no" (checked: whether Next and Previous would play something).
 void Happen(Player& player, FakeView& view, const std::string& event)
 {
     std::istringstream words(event);
@@ -157,9 +165,33 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         player.Command(PlayerCommand::Stop);
     else if (what == "ordered")
         EXPECT_EQ(player.Ordered(Long(a)), b == "yes") << "ordered " << a;
-    else if (what == "other")
-        EXPECT_FALSE(player.Command(PlayerCommand::Next)) << "Next is the playlist's";
-    else if (what == "page-fullscreen")
+    else if (what == "rows") {
+        player.PlaylistCleared();
+        view.selected = -1;
+        std::istringstream rows(event.substr(5));
+        for (std::string row; rows >> row;) {
+            const std::size_t colon = row.find(':');
+            if (row == "-")
+                player.PlaylistAppended(std::nullopt);
+            else if (colon == std::string::npos)
+                player.PlaylistAppended(Playlist::Episode{row, std::nullopt});
+            else
+                player.PlaylistAppended(Playlist::Episode{row.substr(colon + 1), Long(row.substr(0, colon))});
+        }
+    } else if (what == "select")
+        view.selected = std::stoi(a);
+    else if (what == "row")
+        player.PlayRow(std::stoi(a));
+    else if (what == "next" || what == "previous" || what == "raise" || what == "quit") {
+        const PlayerCommand command = what == "next"       ? PlayerCommand::Next
+                                      : what == "previous" ? PlayerCommand::Previous
+                                      : what == "raise"    ? PlayerCommand::Raise
+                                                           : PlayerCommand::Quit;
+        EXPECT_TRUE(player.Command(command)) << what;
+    } else if (what == "neighbours") {
+        EXPECT_EQ(player.HasNextEpisode(), a == "yes") << "next";
+        EXPECT_EQ(player.HasPreviousEpisode(), b == "yes") << "previous";
+    } else if (what == "page-fullscreen")
         player.PageFullscreen(a == "on");
     else if (what == "screen-taken")
         player.ScreenTakenBack();
@@ -172,9 +204,7 @@ void Happen(Player& player, FakeView& view, const std::string& event)
         EXPECT_EQ(a, status == Player::Status::Playing  ? "playing"
                      : status == Player::Status::Paused ? "paused"
                                                         : "stopped");
-    } else if (what == "following")
-        view.following = a == "none" ? std::nullopt : std::optional<std::string>(a);
-    else if (what == "position")
+    } else if (what == "position")
         EXPECT_EQ(player.Position(), std::chrono::milliseconds(std::stoi(a)));
     else if (what == "length") {
         EXPECT_EQ(player.Length(), a == "none" ? std::nullopt : std::optional(std::chrono::milliseconds(std::stoi(a))));
@@ -677,7 +707,6 @@ TEST(Player, PausesOnlyAMovieOnScreen)
                    {"stop", {"pause"}},
                    {"status paused", {}},
                    {"play", {"resume"}},
-                   {"other", {}},
                    {"status playing", {}},
                })},
         {"nothing chosen, loading, failed: play and pause do nothing",
@@ -798,14 +827,71 @@ TEST(Player, FillsTheScreenForTheUserAndForAPage)
         Tell(story);
 }
 
+TEST(Player, PlaysTheRowsOfThePlaylist)
+{
+    const std::vector<Story> stories = {
+        {"Next and Previous go from the row playing, over rows that play nothing, and the ends stay ends",
+         {
+             {"neighbours no no", {}},
+             {"rows p1:a1 p2:a2 - intro p3:b1 -", {}},
+             {"told yes", {}},
+             {"neighbours yes no", {}},
+             {"previous", {}},
+             {"next", {"episode 0 'a1'", "navigate p1"}},
+             {"next", {"episode 1 'a2'", "navigate p2"}},
+             {"next", {"episode 4 'b1'", "navigate p3"}},
+             {"neighbours no yes", {}},
+             {"next", {}},
+             {"previous", {"episode 1 'a2'", "navigate p2"}},
+         }},
+        {"a double-click on a title without an address shows it and plays nothing; a separator does nothing",
+         {
+             {"rows p1:a1 - intro p2:b1", {}},
+             {"row 2", {"episode 2 'intro'"}},
+             {"row 1", {}},
+             {"row 9", {}},
+             {"neighbours yes yes", {}}, // from the row selected
+             {"next", {"episode 3 'b1'", "navigate p2"}},
+         }},
+        {"before any row plays, and once the list is filled anew, Next goes from the row selected",
+         {
+             {"rows p1:a1 p2:a2 p3:a3", {}},
+             {"select 1", {}},
+             {"next", {"episode 2 'a3'", "navigate p3"}},
+             {"rows p1:x p2:y", {}},
+             {"told yes", {}},
+             {"select 0", {}},
+             {"previous", {}},
+             {"next", {"episode 1 'y'", "navigate p2"}},
+         }},
+        {"Raise and Quit are the window's", {{"raise", {"raise"}}, {"quit", {"quit"}}}},
+    };
+    for (const Story& story : stories)
+        Tell(story);
+}
+
+// The first two rows of a playlist of three episodes play, the first by a double-click, the second by Next.
+const std::vector<Step> FirstTwoRowsPlay = {
+    {"rows m1:one m2:two m3:three", {}},
+    {"row 0", {"episode 0 'one'", "page m1 #1"}},
+    {"commit m1", {}},
+    {"report ready 1 m1", {"play 1 m1 'one' replace"}},
+    {"answer 1 taken", {}},
+    {"report starting 1", {}},
+    {"report playing 1", {}},
+    {"next", {"episode 1 'two'", "play 2 m2 'two' push"}},
+    {"answer 2 taken", {}},
+    {"report starting 2", {}},
+    {"report playing 2", {}},
+};
+
 // The second episode, of 10 s (240 frames at 24 a second), plays from its first frame.
-const std::vector<Step> SecondEndsAfterTenSeconds = After(FirstTwoPlay, {
-                                                                            {"following three", {}},
-                                                                            {"length none", {}},
-                                                                            {"report length 2 240 6144", {}},
-                                                                            {"length 10000", {}},
-                                                                            {"position 0", {}},
-                                                                        });
+const std::vector<Step> SecondEndsAfterTenSeconds = After(FirstTwoRowsPlay, {
+                                                                                {"length none", {}},
+                                                                                {"report length 2 240 6144", {}},
+                                                                                {"length 10000", {}},
+                                                                                {"position 0", {}},
+                                                                            });
 const std::string FollowingThree =
     std::string("notice '") + Player::FollowingBefore + "three" + Player::FollowingAfter + "'";
 
@@ -831,7 +917,7 @@ TEST(Player, EndsAnEpisodeAtItsLastFrameAndAnnouncesTheNext)
                    {"position 10000", {}},
                    {"told yes", {}},
                    {"wait 4999", {}},
-                   {"wait 1", {"notice off", "next"}},
+                   {"wait 1", {"notice off", "episode 2 'three'", "play 3 m3 'three' push"}},
                })},
         {"Esc stays on the episode that ended, fullscreen kept; a second Esc leaves fullscreen",
          After(SecondEndsAfterTenSeconds,
@@ -844,13 +930,18 @@ TEST(Player, EndsAnEpisodeAtItsLastFrameAndAnnouncesTheNext)
                    {"esc taken", {"back in window"}},
                    {"esc not", {}},
                })},
-        {"at the end of the list nothing is announced and nothing plays", After(SecondEndsAfterTenSeconds,
-                                                                                {
-                                                                                    {"following none", {}},
-                                                                                    {"report ended 2", {"pause"}},
-                                                                                    {"wait 60000", {}},
-                                                                                    {"esc not", {}},
-                                                                                })},
+        {"at the end of the list nothing is announced and nothing plays",
+         After(SecondEndsAfterTenSeconds,
+               {
+                   {"next", {"episode 2 'three'", "play 3 m3 'three' push"}},
+                   {"answer 3 taken", {}},
+                   {"report starting 3", {}},
+                   {"report playing 3", {}},
+                   {"report length 3 240 6144", {}},
+                   {"report ended 3", {"pause"}},
+                   {"wait 60000", {}},
+                   {"esc not", {}},
+               })},
         {"another choice while the next is announced takes its place",
          After(SecondEndsAfterTenSeconds,
                {

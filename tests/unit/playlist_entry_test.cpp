@@ -1,4 +1,5 @@
 #include "common/code_page.h"
+#include "platform/player/playlist.h"
 #include "shell/playlist_entry.h"
 
 #include <optional>
@@ -89,11 +90,21 @@ TEST(PlaylistEntry, NeighbourEpisodesPassOverRowsThatPlayNothing)
         {4, 1, 6},
         {5, -1, 3},
     };
-    const auto entryAt = [&rows](int row) { return rows.at(static_cast<std::size_t>(row)); };
-    for (const Case& c : cases) {
-        EXPECT_EQ(NeighbourEpisode(static_cast<int>(rows.size()), c.row, c.step, entryAt), c.neighbour)
-            << "from row " << c.row << " by " << c.step;
+    // The rows as the player is told them.
+    Playlist playlist;
+    for (const Text& entry : rows) {
+        const std::optional<PlaylistEpisode> episode = ReadPlaylistEntry(entry);
+        if (!episode) {
+            playlist.Append(std::nullopt);
+            continue;
+        }
+        Playlist::Episode told{TextToUtf8(episode->title), std::nullopt};
+        if (episode->address)
+            told.address = TextToUtf8(*episode->address);
+        playlist.Append(told);
     }
+    for (const Case& c : cases)
+        EXPECT_EQ(playlist.Neighbour(c.row, c.step), c.neighbour) << "from row " << c.row << " by " << c.step;
 }
 
 } // namespace

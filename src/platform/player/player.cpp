@@ -430,7 +430,7 @@ void Player::WatchRanOut()
     case Phase::Ended:
         if (std::exchange(following_, false)) {
             view_.ShowNotice("");
-            view_.PlayFollowing();
+            PlayNeighbour(1);
         }
         break;
     default:
@@ -465,9 +465,59 @@ bool Player::Command(PlayerCommand command)
     case PlayerCommand::Stop:
         Pause();
         return true;
-    default:
-        return false;
+    case PlayerCommand::Next:
+        PlayNeighbour(1);
+        return true;
+    case PlayerCommand::Previous:
+        PlayNeighbour(-1);
+        return true;
+    case PlayerCommand::Raise:
+        view_.Raise();
+        return true;
+    case PlayerCommand::Quit:
+        view_.Quit();
+        return true;
     }
+    return false;
+}
+
+void Player::PlayRow(int row)
+{
+    const Telling telling(*this);
+    const Playlist::Episode* episode = playlist_.At(row);
+    if (episode == nullptr)
+        return;
+    const Playlist::Episode chosen = *episode; // the order may change the list
+    view_.ShowEpisode(row, chosen.title);
+    if (chosen.address) {
+        playlist_.Played(row);
+        Choose(*chosen.address, chosen.title);
+    }
+}
+
+// Next and Previous go from the row playing or, before any has played, from the row selected.
+std::optional<int> Player::Neighbour(int step) const
+{
+    const int playing = playlist_.Playing();
+    return playlist_.Neighbour(playing >= 0 ? playing : view_.SelectedRow(), step);
+}
+
+void Player::PlayNeighbour(int step)
+{
+    if (const std::optional<int> row = Neighbour(step))
+        PlayRow(*row);
+}
+
+void Player::PlaylistCleared()
+{
+    const Telling telling(*this);
+    playlist_.Clear();
+}
+
+void Player::PlaylistAppended(std::optional<Playlist::Episode> episode)
+{
+    const Telling telling(*this);
+    playlist_.Append(std::move(episode));
 }
 
 void Player::ModalShown(bool shown)
@@ -512,9 +562,9 @@ void Player::EndEpisode()
     if (choice_.length)
         choice_.played = *choice_.length;
     view_.Pause(); // the last frame stays, and the movie's sounds stop with it
-    if (const std::optional<std::string> next = view_.FollowingEpisode()) {
+    if (const std::optional<int> next = Neighbour(1)) {
         following_ = true;
-        view_.ShowNotice(FollowingBefore + *next + FollowingAfter);
+        view_.ShowNotice(FollowingBefore + playlist_.At(*next)->title + FollowingAfter);
         Watch(FollowingNotice);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/player_command.h"
+#include "platform/player/playlist.h"
 
 #include <chrono>
 #include <map>
@@ -97,7 +98,8 @@ public:
     virtual void FillScreen(bool fill) = 0;
     // The page leaves the fullscreen it asked for itself.
     virtual void EndPageFullscreen() = 0;
-    // What a media control shows of the player changed: its status, its fullscreen or the title shown.
+    // What a media control shows of the player changed: its status, its fullscreen, the title shown, the row playing
+    // or whether the playlist has a next or a previous episode.
     virtual void PlaybackChanged() = 0;
     // Ends the web process, whatever it is busy with; answered by Player::WebProcessEnded(true).
     virtual void EndWebProcess() = 0;
@@ -114,10 +116,15 @@ public:
     // Says the text to a screen reader, wherever the user's focus is: what the player page shows of its own accord
     // (the loading display, a movie's start, why it cannot play) is seen on the screen, but read only in the page.
     virtual void Announce(const std::string& text) = 0;
-    // The title of the episode that the user's Next would play now; nothing at the end of the playlist.
-    virtual std::optional<std::string> FollowingEpisode() = 0;
-    // The user's Next, carried out as a key's would be.
-    virtual void PlayFollowing() = 0;
+    // The row of the playlist the user has selected, -1 for none.
+    virtual int SelectedRow() = 0;
+    // A row of the playlist is chosen to play (by the user, or as the one after an episode that ended): the window's
+    // caption shows its title, and the list's selection moves to it.
+    virtual void ShowEpisode(int row, const std::string& title) = 0;
+    // The window that holds the view comes forward, or what holds that window (a modal window open over it).
+    virtual void Raise() = 0;
+    // The window that holds the view closes as the user closes it, and with the main window the program ends.
+    virtual void Quit() = 0;
 };
 
 class Player
@@ -166,11 +173,25 @@ public:
     void PlayAnswered(int choice, PlayAnswer answer);
     void WatchRanOut();
 
-    // The user's commands for the player: fullscreen (never while a modal window is open), and pause and go on
-    // (only a movie on screen pauses, not the loading display or a message). Esc first stays on an episode that
-    // ended, while the next one is announced; else it leaves fullscreen. False for a command that is not the
-    // player's (the playlist's Next and Previous, Raise, Quit), and for Esc when it has nothing to do.
+    // The user's commands, from keys, menus and a media control alike: fullscreen (never while a modal window is
+    // open), and pause and go on (only a movie on screen pauses, not the loading display or a message). Esc first
+    // stays on an episode that ended, while the next one is announced; else it leaves fullscreen. Next and Previous
+    // play the neighbour of the row playing (see Playlist::Neighbour); at either end nothing happens. Raise and
+    // Quit are orders to the window. False when the command did nothing and the key that stood for it may mean
+    // something else there (Esc with nothing to do).
     bool Command(PlayerCommand command);
+    // A double-click or Enter on a row: an episode's row shows its title in the caption and, when it has an address,
+    // plays it there; a row without an episode does nothing.
+    void PlayRow(int row);
+
+    // What the playlist holds, as it fills.
+    void PlaylistCleared();
+    void PlaylistAppended(std::optional<Playlist::Episode> episode);
+    // The row playing (-1 for none, or once the list has been filled anew), and whether Next and Previous would play
+    // anything.
+    int RowPlaying() const { return playlist_.Playing(); }
+    bool HasNextEpisode() const { return Neighbour(1).has_value(); }
+    bool HasPreviousEpisode() const { return Neighbour(-1).has_value(); }
     // A modal window opens over the player's window, or has gone: the player leaves fullscreen first, and does not
     // fill the screen while one is open, lest the modal window be hidden behind it.
     void ModalShown(bool shown);
@@ -214,8 +235,12 @@ private:
     private:
         Player& player_;
     };
-    using Shows = std::tuple<Status, bool, std::string, std::optional<std::chrono::milliseconds>>;
-    Shows Told() const { return {PlaybackStatus(), Fullscreen(), shownTitle_, choice_.length}; }
+    using Shows = std::tuple<Status, bool, std::string, std::optional<std::chrono::milliseconds>, int, bool, bool>;
+    Shows Told() const
+    {
+        return {PlaybackStatus(), Fullscreen(),     shownTitle_,         choice_.length,
+                RowPlaying(),     HasNextEpisode(), HasPreviousEpisode()};
+    }
 
     enum class Phase
     {
@@ -259,6 +284,8 @@ private:
 
     void Pause();
     void Resume();
+    std::optional<int> Neighbour(int step) const;
+    void PlayNeighbour(int step);
     bool LeaveFullscreen();
     void ShowMovie(HistoryStep step);
     void HandOver(HistoryStep step);
@@ -278,6 +305,7 @@ private:
 
     PlayerOrders& view_;
     bool playsFlash_;
+    Playlist playlist_;
     Shown shown_;
     Choice choice_;
     Phase phase_ = Phase::None;

@@ -140,11 +140,11 @@ bool OpenNextPanesMenu(WindowState& window, std::uint32_t time)
 bool RunKeyBinding(WindowState& window, guint keyval, bool browserFocused)
 {
     const std::optional<BoundKey> key = BoundKeyOf(keyval);
-    if (!key || window.definition->commanded == nullptr)
+    if (!key)
         return false;
     for (const KeyBinding& binding : window.definition->keys) {
         if (binding.key == *key && (binding.evenInBrowser || !browserFocused))
-            return window.definition->commanded(binding.command);
+            return BrowserCommand(window.definition->player, binding.command);
     }
     return false;
 }

@@ -69,6 +69,32 @@ wxIconBundle IconBundle(const std::vector<PngImage>& images)
     return bundle;
 }
 
+// What a browser's player orders of its window, and asks of its playlist, carried out while the control is open.
+BrowserControl::WindowOrders WindowOrdersOf(ControlRef ref, ControlRef playlist)
+{
+    BrowserControl::WindowOrders orders;
+    orders.fillScreen = [ref](bool fill) {
+        if (ControlState* browser = FindOpenControl(ref))
+            FillScreen(*FindOpenWindow(ref.window), *browser, fill);
+    };
+    orders.selectedRow = [playlist] {
+        return playlist.window != nullptr ? GetIntProperty(playlist, Property::CurrentSelection) : -1;
+    };
+    orders.showEpisode = [ref, playlist](int row, const Text& title) {
+        if (FindOpenControl(ref) == nullptr)
+            return;
+        SetProperty(*ref.window, Property::Caption, title);
+        if (playlist.window != nullptr)
+            SetProperty(playlist, Property::CurrentSelection, std::int32_t{row});
+    };
+    orders.raise = [ref] { ActivateWindow(*ref.window); };
+    orders.quit = [ref] {
+        if (FindOpenControl(ref) != nullptr)
+            DestroyWindow(*ref.window); // as the window's own Esc and close button
+    };
+    return orders;
+}
+
 bool BuildControl(WindowState& window, const ControlDefinition& definition)
 {
     ControlState control;
@@ -84,22 +110,13 @@ bool BuildControl(WindowState& window, const ControlDefinition& definition)
         // The window's caption names what the program sent its browser to show, Back and Forward included.
         control.browser->WhenChosenPageShown(
             [owner = window.definition](const Text& title) { SetProperty(*owner, Property::Caption, title); });
-        control.browser->WhenScreenWanted([ref = ControlRef{window.definition, definition.id}](bool fill) {
-            if (ControlState* browser = FindOpenControl(ref))
-                FillScreen(*FindOpenWindow(ref.window), *browser, fill);
-        });
         control.browser->WhenPlaybackChanged([ref = ControlRef{window.definition, definition.id}] {
             if (FindOpenControl(ref) != nullptr && EventsDelivered())
                 if (Handler changed = FindOpenControl(ref)->definition->playbackChanged)
                     changed();
         });
-        // The context menu's commands take the same way as the window's keys.
-        control.browser->WhenCommanded([owner = window.definition](PlayerCommand command) {
-            return EventsDelivered() && owner->commanded != nullptr && owner->commanded(command);
-        });
-        control.browser->WhenFollowingAsked([asked = definition.followingEpisode]() -> std::optional<Text> {
-            return asked != nullptr && EventsDelivered() ? asked() : std::nullopt;
-        });
+        control.browser->WhenWindowOrdered(
+            WindowOrdersOf(ControlRef{window.definition, definition.id}, definition.browser.playlist));
         break;
     case ControlKind::ListBox:
         if (!BuildListBox(window, control))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/playlist_episode.h"
 #include "common/text.h"
 #include "platform/window_model/window_definition.h"
 
@@ -63,6 +64,11 @@ void BrowserPrepare(const ControlRef& browser, const Text& address);
 // The player of a browser control: a command of the user's for it (see Player::Command), false when it did nothing;
 // and what it shows, for a media control of the desktop.
 bool BrowserCommand(const ControlRef& browser, PlayerCommand command);
+// The playlist the player plays, as it fills and as the user chooses a row (see Player::PlayRow): each entry in the
+// list's order, as the episode it names or nothing.
+void BrowserPlaylistCleared(const ControlRef& browser);
+void BrowserPlaylistAppended(const ControlRef& browser, const std::optional<PlaylistEpisode>& episode);
+void BrowserPlayRow(const ControlRef& browser, int row);
 enum class PlaybackStatus
 {
     Stopped, // nothing on screen that pauses
@@ -75,6 +81,9 @@ struct BrowserPlayback
     Text title;                                      // of the choice shown; empty before any
     std::optional<std::chrono::milliseconds> length; // of a movie that ends by itself
     std::chrono::milliseconds position{0};           // how long it has played, pauses left out
+    int row = -1;                                    // of the playlist, playing; -1 for none
+    bool canGoNext = false;                          // Next and Previous would play an episode
+    bool canGoPrevious = false;
 };
 BrowserPlayback BrowserShows(const ControlRef& browser);
 

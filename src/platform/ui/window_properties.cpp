@@ -249,6 +249,24 @@ bool BrowserCommand(const ControlRef& ref, PlayerCommand command)
     return browser != nullptr && browser->Command(command);
 }
 
+void BrowserPlaylistCleared(const ControlRef& ref)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->PlaylistCleared();
+}
+
+void BrowserPlaylistAppended(const ControlRef& ref, const std::optional<PlaylistEpisode>& episode)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->PlaylistAppended(episode);
+}
+
+void BrowserPlayRow(const ControlRef& ref, int row)
+{
+    if (BrowserControl* browser = PlayerOf(ref))
+        browser->PlayRow(row);
+}
+
 BrowserPlayback BrowserShows(const ControlRef& ref)
 {
     const BrowserControl* browser = PlayerOf(ref);
@@ -258,7 +276,8 @@ BrowserPlayback BrowserShows(const ControlRef& ref)
     const PlaybackStatus status = shown.status == Player::Status::Playing  ? PlaybackStatus::Playing
                                   : shown.status == Player::Status::Paused ? PlaybackStatus::Paused
                                                                            : PlaybackStatus::Stopped;
-    return {status, TextFromUtf8(shown.title), shown.length, shown.position};
+    return {status,    TextFromUtf8(shown.title), shown.length,       shown.position,
+            shown.row, shown.canGoNext,           shown.canGoPrevious};
 }
 
 void ActivateWindow(const WindowDefinition& definition)

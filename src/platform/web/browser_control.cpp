@@ -281,6 +281,18 @@ void BrowserControl::Navigate(const Text& address, const Text& title)
     }
 }
 
+void BrowserControl::PlaylistAppended(const std::optional<PlaylistEpisode>& episode)
+{
+    if (!episode) {
+        player_.PlaylistAppended(std::nullopt);
+        return;
+    }
+    Playlist::Episode told{TextToUtf8(episode->title), std::nullopt};
+    if (const std::optional<Text> target = episode->address ? NavigableAddress(*episode->address) : std::nullopt)
+        told.address = TextToUtf8(*target);
+    player_.PlaylistAppended(std::move(told));
+}
+
 void BrowserControl::PrepareFor(const Text& address)
 {
     const std::optional<Text> target = NavigableAddress(address);
@@ -351,14 +363,8 @@ void BrowserControl::OnPageFullscreen(bool full)
 
 std::vector<BrowserControl::MenuEntry> BrowserControl::PlayerMenuEntries()
 {
-    // The same way in as the window's keys; a control on its own carries the command out itself.
     const auto Chosen = [this](PlayerCommand command) {
-        return WhileAlive([command](BrowserControl& control) {
-            if (control.commanded_)
-                control.commanded_(command);
-            else
-                control.player_.Command(command);
-        });
+        return WhileAlive([command](BrowserControl& control) { control.player_.Command(command); });
     };
     const Player::Status status = player_.PlaybackStatus();
     return {
@@ -371,8 +377,8 @@ std::vector<BrowserControl::MenuEntry> BrowserControl::PlayerMenuEntries()
 
 void BrowserControl::FillScreen(bool fill)
 {
-    if (screenWanted_)
-        screenWanted_(fill);
+    if (windowOrders_.fillScreen)
+        windowOrders_.fillScreen(fill);
 }
 
 void BrowserControl::EndPageFullscreen()
@@ -382,6 +388,7 @@ void BrowserControl::EndPageFullscreen()
 
 void BrowserControl::PlaybackChanged()
 {
+    NameForScreenReaders(); // the title shown may be another: a row the player chose itself
     if (playbackChanged_)
         playbackChanged_();
 }
@@ -512,19 +519,25 @@ void BrowserControl::ShowNotice(const std::string& text)
     OrderPlayerPage(view_, "notice", JavaScriptString(text));
 }
 
-std::optional<std::string> BrowserControl::FollowingEpisode()
+int BrowserControl::SelectedRow()
 {
-    if (!following_)
-        return std::nullopt;
-    const std::optional<Text> title = following_();
-    return title ? std::optional<std::string>(TextToUtf8(*title)) : std::nullopt;
+    return windowOrders_.selectedRow ? windowOrders_.selectedRow() : -1;
 }
 
-void BrowserControl::PlayFollowing()
+void BrowserControl::ShowEpisode(int row, const std::string& title)
 {
-    // From the event loop, as a key's command comes, rather than from inside the player's own decision.
-    view_->CallAfter(WhileAlive([](BrowserControl& control) {
-        if (control.commanded_)
-            control.commanded_(PlayerCommand::Next);
-    }));
+    if (windowOrders_.showEpisode)
+        windowOrders_.showEpisode(row, TextFromUtf8(title));
+}
+
+void BrowserControl::Raise()
+{
+    if (windowOrders_.raise)
+        windowOrders_.raise();
+}
+
+void BrowserControl::Quit()
+{
+    if (windowOrders_.quit)
+        windowOrders_.quit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/playlist_episode.h"
 #include "common/text.h"
 #include "platform/player/player.h"
 #include "platform/web/engine_watch.h"
@@ -51,11 +52,13 @@ public:
     // another title than the one last shown.
     void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
 
-    // The user's commands for the player, as the window's keys and a media control give them (see
-    // Player::Command); the player's context menu hands its entries' commands to commanded, which carries them out
-    // the same way.
+    // The user's commands for the player, as the window's keys, its context menu and a media control give them
+    // (see Player::Command), and the playlist as it fills and as the user moves in it and chooses a row.
     bool Command(PlayerCommand command) { return player_.Command(command); }
-    void WhenCommanded(std::function<bool(PlayerCommand)> commanded) { commanded_ = std::move(commanded); }
+    void PlayRow(int row) { player_.PlayRow(row); }
+    void PlaylistCleared() { player_.PlaylistCleared(); }
+    // An address that NavigableAddress refuses plays nothing: its row shows its title and is passed over.
+    void PlaylistAppended(const std::optional<PlaylistEpisode>& episode);
     // A modal window opens over the control's window, or has gone.
     void ModalShown(bool shown) { player_.ModalShown(shown); }
 
@@ -67,19 +70,28 @@ public:
         bool fullscreen = false;
         std::optional<std::chrono::milliseconds> length; // of a movie that ends by itself
         std::chrono::milliseconds position{0};           // how long it has played
+        int row = -1;                                    // of the playlist, playing
+        bool canGoNext = false;
+        bool canGoPrevious = false;
     };
     Playback Shows() const
     {
-        return {player_.PlaybackStatus(), player_.ShownTitle(), player_.Fullscreen(), player_.Length(),
-                player_.Position()};
+        return {player_.PlaybackStatus(), player_.ShownTitle(), player_.Fullscreen(),     player_.Length(),
+                player_.Position(),       player_.RowPlaying(), player_.HasNextEpisode(), player_.HasPreviousEpisode()};
     }
-    // following() names the episode that Next would play, for the notice shown as an episode ends; nothing at the
-    // end of the playlist. The player then plays it by the way of the context menu's commands.
-    void WhenFollowingAsked(std::function<std::optional<Text>()> following) { following_ = std::move(following); }
 
-    // wanted(true) when the player is to fill the screen, wanted(false) when it goes back into its window; the
-    // window answers with ScreenTakenBack() when the desktop ends its fullscreen first.
-    void WhenScreenWanted(std::function<void(bool fill)> wanted) { screenWanted_ = std::move(wanted); }
+    // What the player orders of the window that holds the control (see PlayerOrders): fill the screen or go back
+    // into the window (which answers with ScreenTakenBack() when the desktop ends its fullscreen first), show the
+    // episode of a row, come forward, close; and the row the user has selected in the playlist.
+    struct WindowOrders
+    {
+        std::function<void(bool fill)> fillScreen;
+        std::function<int()> selectedRow;
+        std::function<void(int row, const Text& title)> showEpisode;
+        std::function<void()> raise;
+        std::function<void()> quit;
+    };
+    void WhenWindowOrdered(WindowOrders orders) { windowOrders_ = std::move(orders); }
     void ScreenTakenBack() { player_.ScreenTakenBack(); }
     // changed() when what the player shows changed: see PlayerOrders::PlaybackChanged.
     void WhenPlaybackChanged(std::function<void()> changed) { playbackChanged_ = std::move(changed); }
@@ -129,8 +141,10 @@ private:
     std::chrono::milliseconds Now() override;
     void ShowNotice(const std::string& text) override;
     void Announce(const std::string& text) override;
-    std::optional<std::string> FollowingEpisode() override;
-    void PlayFollowing() override;
+    int SelectedRow() override;
+    void ShowEpisode(int row, const std::string& title) override;
+    void Raise() override;
+    void Quit() override;
     void OrderHold(bool held);
     void SendHold();
     void ForgetHold();
@@ -169,10 +183,8 @@ private:
     // The control's name when it shows nothing named.
     std::string designedName_;
     std::function<void(const Text&)> chosenPageShown_;
-    std::function<void(bool)> screenWanted_;
+    WindowOrders windowOrders_;
     std::function<void()> playbackChanged_;
-    std::function<bool(PlayerCommand)> commanded_;
-    std::function<std::optional<Text>()> following_;
     // Outlives this object in calls queued on the web view, which may outlive it.
     std::shared_ptr<BrowserControl*> self_ = std::make_shared<BrowserControl*>(this);
     // The movie's hold (paused or going on) the player ordered last, and whether an order is on its way to the page.

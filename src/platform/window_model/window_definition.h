@@ -14,8 +14,15 @@
 // values of their numbered properties. Plain data, known to the toolkit-free code as well.
 
 using Handler = void (*)();
-// A title the program gives when asked; nothing when it has none.
-using TitleQuery = std::optional<Text> (*)();
+
+struct WindowDefinition;
+
+// A control, by its window and its id there; no control when window is null.
+struct ControlRef
+{
+    const WindowDefinition* window = nullptr;
+    int id = 0;
+};
 
 enum class FrameKind
 {
@@ -48,6 +55,8 @@ struct BrowserSettings
     bool offline = false;
     bool silent = false; // no dialogs of the page's or the browser's own
     Text url;            // loaded at once when not empty; an address without a scheme is taken as http
+    // The list box whose rows the browser's player plays: its selection follows the episode the player shows.
+    ControlRef playlist;
 };
 
 struct ListBoxSettings
@@ -71,10 +80,8 @@ struct ControlDefinition
     Handler doubleClicked = nullptr;    // list box: a double-click on an entry
     Handler selectionChanged = nullptr; // list box: the user selected another entry
     // browser: what its player shows changed: a movie started, paused, went on or ended, the player filled the
-    // screen or left it, or another title is shown
+    // screen or left it, another title or row is shown, or the playlist offers other neighbours
     Handler playbackChanged = nullptr;
-    // browser: the title of the episode that Next would play, announced as the episode shown ends
-    TitleQuery followingEpisode = nullptr;
 };
 
 // The keys a window binds to routines of the program, besides the layer's own window keys (Esc, F6, Tab).
@@ -90,10 +97,6 @@ enum class BoundKey
     MediaNext,
     MediaPrevious,
 };
-
-// Carries out a command of the player; false when it did nothing, and a key that stands for it goes on to the
-// window's own keys and its controls.
-using CommandHandler = bool (*)(PlayerCommand command);
 
 struct KeyBinding
 {
@@ -137,9 +140,11 @@ struct WindowDefinition
     const WindowDefinition* nextPane = nullptr; // where F6 moves the focus, when it is open; F10 too, to its menu
     // What a screen reader says of the window itself while none of its controls has the focus: where the keys lead.
     Text focusHint;
+    // The keys bound to the player's commands, and the browser whose player carries them out. A command that does
+    // nothing (Esc with nothing to leave) lets its key go on to the window's own keys and its controls.
     std::vector<KeyBinding> keys;
-    CommandHandler commanded = nullptr; // the keys' commands, and those of the player's context menu
-    std::vector<PngImage> icon;         // images of several sizes, or none
+    ControlRef player;
+    std::vector<PngImage> icon; // images of several sizes, or none
     bool visible = true;
     std::vector<ControlDefinition> controls;
     std::vector<MenuItemDefinition> menu;
@@ -148,13 +153,6 @@ struct WindowDefinition
     Handler positionChanged = nullptr;
     Handler sizeChanged = nullptr;
     Handler willBeDestroyed = nullptr;
-};
-
-// A control, by its window and its id there.
-struct ControlRef
-{
-    const WindowDefinition* window;
-    int id;
 };
 
 using PropertyValue = std::variant<std::int32_t, bool, Text>;
