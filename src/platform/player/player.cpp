@@ -496,10 +496,21 @@ void Player::PlayRow(int row)
 }
 
 // Next and Previous go from the row playing or, before any has played, from the row selected.
-std::optional<int> Player::Neighbour(int step) const
+int Player::RowToGoFrom() const
 {
     const int playing = playlist_.Playing();
-    return playlist_.Neighbour(playing >= 0 ? playing : view_.SelectedRow(), step);
+    return playing >= 0 ? playing : view_.SelectedRow();
+}
+
+std::optional<int> Player::Neighbour(int step) const
+{
+    return playlist_.Neighbour(RowToGoFrom(), step);
+}
+
+Player::Neighbours Player::NeighboursShown() const
+{
+    const int from = RowToGoFrom();
+    return {playlist_.Playing(), playlist_.Neighbour(from, 1).has_value(), playlist_.Neighbour(from, -1).has_value()};
 }
 
 void Player::PlayNeighbour(int step)
@@ -508,16 +519,21 @@ void Player::PlayNeighbour(int step)
         PlayRow(*row);
 }
 
+// A list fills by the thousand rows: only what it changes of what a media control shows is compared, not the title.
 void Player::PlaylistCleared()
 {
-    const Telling telling(*this);
+    const Neighbours before = NeighboursShown();
     playlist_.Clear();
+    if (telling_ == 0 && NeighboursShown() != before)
+        view_.PlaybackChanged();
 }
 
 void Player::PlaylistAppended(std::optional<Playlist::Episode> episode)
 {
-    const Telling telling(*this);
+    const Neighbours before = NeighboursShown();
     playlist_.Append(std::move(episode));
+    if (telling_ == 0 && NeighboursShown() != before)
+        view_.PlaybackChanged();
 }
 
 void Player::ModalShown(bool shown)

@@ -235,12 +235,11 @@ private:
     private:
         Player& player_;
     };
-    using Shows = std::tuple<Status, bool, std::string, std::optional<std::chrono::milliseconds>, int, bool, bool>;
-    Shows Told() const
-    {
-        return {PlaybackStatus(), Fullscreen(),     shownTitle_,         choice_.length,
-                RowPlaying(),     HasNextEpisode(), HasPreviousEpisode()};
-    }
+    // What a media control shows of the playlist: the row playing, and whether Next and Previous lead anywhere.
+    using Neighbours = std::tuple<int, bool, bool>;
+    Neighbours NeighboursShown() const;
+    using Shows = std::tuple<Status, bool, std::string, std::optional<std::chrono::milliseconds>, Neighbours>;
+    Shows Told() const { return {PlaybackStatus(), Fullscreen(), shownTitle_, choice_.length, NeighboursShown()}; }
 
     enum class Phase
     {
@@ -285,6 +284,7 @@ private:
     void Pause();
     void Resume();
     std::optional<int> Neighbour(int step) const;
+    int RowToGoFrom() const;
     void PlayNeighbour(int step);
     bool LeaveFullscreen();
     void ShowMovie(HistoryStep step);
