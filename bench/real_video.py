@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Episodes made by real tools, played in the program and, in the same run, in mpv and in WebKit's own <video>.
 
-    bench/real_video.sh BUILD_DIR [ROUNDS]
+    bench/real_video.sh BUILD_DIR [ROUNDS] [sync]
 
 runs this under openbox on a private 1920x1080 display with a session bus of its own; it starts a sound server of
 its own (a null sink). The episodes are made first, 30 s of ffmpeg's testsrc2 picture (640x360, 25 frames a second)
@@ -25,6 +25,11 @@ fullscreen (F11 in the program, mpv's --fs, the minimal view's own fullscreen):
 - sound gaps: over the same 10 s, the 10 ms stretches of the null sink's output without the tone, and the gaps
   they make of 20 ms or more;
 - CPU: of the player's whole process tree (the program with its web engine's processes), % of one core.
+
+With "sync" the episodes show a white picture for two frames at the start of each second, and sound a 1 kHz beep
+of 80 ms at the same time, over black and silence; each player plays each in its window and fullscreen, and the
+script measures, from the screen (read 100 times a second) and the null sink, by how much the picture runs ahead
+of the sound: the median over 10 flashes of each beep's start less its flash's, with the least and the most.
 
 BENCH_KINDS="h264 html5" plays only the episodes of those kinds, BENCH_PLAYERS="program mpv" only in those
 players; BENCH_CAPTURE_RATE reads the screen that often a second instead of 100.
@@ -51,6 +56,10 @@ import keyboard_walk_test as walk  # noqa: E402
 SECONDS = 30
 SOURCE = ["-f", "lavfi", "-i", f"testsrc2=size=640x360:rate=25:duration={SECONDS}",
           "-f", "lavfi", "-i", f"sine=frequency=440:sample_rate=44100:duration={SECONDS}"]
+FLASHES = ["-f", "lavfi", "-i", f"color=c=black:size=640x360:rate=25:duration={SECONDS},"
+           "drawbox=color=white:t=fill:enable='lt(mod(n,25),2)'",
+           "-f", "lavfi", "-i", f"sine=frequency=1000:sample_rate=44100:duration={SECONDS},"
+           "volume=volume=0:enable='gte(mod(t,1),0.08)'"]
 SORENSON = ["-c:v", "flv1", "-q:v", "4", "-c:a", "libmp3lame", "-b:a", "96k"]
 H264 = ["-c:v", "libx264", "-preset", "veryfast", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-g", "50",
         "-c:a", "aac", "-b:a", "96k"]
@@ -89,10 +98,11 @@ BAND = 8 / 360  # where the band is read, from the picture's top, as a share of 
 CAPTURE_RATE = int(os.environ.get("BENCH_CAPTURE_RATE", "100"))
 
 
-def make_episodes(folder):
-    """One folder an episode kind, as the sample site serves it: v.swf at the player address, and its files."""
+def make_episodes(folder, inputs):
+    """One folder an episode kind, as the sample site serves it: v.swf at the player address, and its files; inputs
+    are ffmpeg's, of the picture and the sound."""
     def ffmpeg(*arguments):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", *SOURCE, *arguments], check=True)
+        subprocess.run(["ffmpeg", "-v", "error", "-y", *inputs, *arguments], check=True)
 
     def folder_of(kind):
         path = os.path.join(folder, kind)
@@ -219,6 +229,60 @@ def measure(region_of, root, sound, started=None, band_of=None, seconds=10):
     return {"first": first, "fps": len(changes) / watched if watched else 0, "gaps": gaps, "gapms": gap_ms, "cpu": cpu}
 
 
+def onsets(times, levels, quiet):
+    """The times at which the level rises above the midpoint between its least and its most after staying below it
+    for `quiet` seconds or more."""
+    if not levels:
+        return []
+    middle = (min(levels) + max(levels)) / 2
+    found, below_since = [], None
+    for when, level in zip(times, levels):
+        if level <= middle:
+            below_since = when if below_since is None else below_since
+        elif below_since is not None:
+            if when - below_since >= quiet:
+                found.append(when)
+            below_since = None
+    return found
+
+
+def picture_ahead(region_of, root, sound, started=None, band_of=None, seconds=10):
+    """By how much the picture runs ahead of the sound: the flashes on the screen and the beeps from the null sink,
+    read in one ffmpeg, both timed by the same clock (-copyts keeps the capture's wall-clock times)."""
+    time.sleep(3)  # past the loading display and the first frames
+    x, y, width, height = region_of()
+    with tempfile.TemporaryDirectory() as folder:
+        picture, sound_levels = os.path.join(folder, "picture"), os.path.join(folder, "sound")
+        subprocess.run(
+            ["ffmpeg", "-v", "error", "-f", "x11grab", "-framerate", str(CAPTURE_RATE), "-video_size",
+             f"{width}x{height}", "-t", str(seconds), "-i", f"{os.environ['DISPLAY']}+{x},{y}", "-f", "pulse",
+             "-server", sound.address, "-sample_rate", "22050", "-channels", "1", "-fragment_size", "441",
+             "-t", str(seconds), "-i", "recorder.monitor", "-copyts", "-filter_complex",
+             f"[0:v]settb=AVTB,scale=32:18,format=yuv420p,signalstats,"
+             f"metadata=mode=print:key=lavfi.signalstats.YAVG:file={picture}[v];"
+             f"[1:a]asettb=AVTB,asetnsamples=n=110,astats=metadata=1:reset=1,"
+             f"ametadata=mode=print:key=lavfi.astats.Overall.RMS_level:file={sound_levels}[a]",
+             "-map", "[v]", "-f", "null", "-", "-map", "[a]", "-f", "null", "-"], check=True)
+
+        def read(path):
+            times, levels = [], []
+            with open(path) as file:
+                for line in file:
+                    if found := re.search(r"pts:(\d+)", line):
+                        times.append(int(found.group(1)) / 1e6)
+                    elif "=" in line:
+                        value = line.split("=", 1)[1].strip()
+                        levels.append(-120.0 if value in ("-inf", "inf", "nan") else float(value))
+            return times[:len(levels)], levels
+
+        flashes = onsets(*read(picture), quiet=0.5)
+        beeps = onsets(*read(sound_levels), quiet=0.5)
+    ahead = [min((beep - flash for beep in beeps), key=abs) for flash in flashes if beeps]
+    ahead = [value for value in ahead if abs(value) < 0.5]
+    return {"ahead": statistics.median(ahead) if ahead else None, "least": min(ahead, default=None),
+            "most": max(ahead, default=None), "pairs": len(ahead)}
+
+
 def band_of_screen():
     """Fullscreen, where each player shows the 16:9 picture over the whole 16:9 screen: a band across it."""
     width, height = watching.screen_size()
@@ -244,7 +308,7 @@ def band_in_player(main):
     return band_through(x - 2, y - 2, 485, 343)
 
 
-def play_in_program(build, episodes, kind, sound, report):
+def play_in_program(build, episodes, kind, sound, report, figures):
     program = subprocess.Popen([os.path.join(build, "tests", "desktop", "program_on_sample_site"), "--with-sound",
                                 "--episode-files", os.path.join(episodes, kind)],
                                env=watching.program_environment(sound), stdin=subprocess.DEVNULL,
@@ -261,16 +325,16 @@ def play_in_program(build, episodes, kind, sound, report):
         time.sleep(4)
         walk.press("Down", "Return")
         started = time.monotonic()
-        report("window", measure(lambda: client_area(main), program.pid, sound, started, lambda: band_in_player(main)))
+        report("window", figures(lambda: client_area(main), program.pid, sound, started, lambda: band_in_player(main)))
         walk.press("F11")
         time.sleep(3)
-        report("fullscreen", measure(band_of_screen, program.pid, sound))
+        report("fullscreen", figures(band_of_screen, program.pid, sound))
     finally:
         program.kill()
         program.wait()
 
 
-def play_alone(command, find_window, sound, report, fullscreen_command):
+def play_alone(command, find_window, sound, report, fullscreen_command, figures):
     for mode, arguments in (("window", command), ("fullscreen", fullscreen_command)):
         started = time.monotonic()
         player = subprocess.Popen(arguments, env=dict(os.environ, PULSE_SERVER=sound.address),
@@ -278,7 +342,7 @@ def play_alone(command, find_window, sound, report, fullscreen_command):
         try:
             xid = walk.wait_for("the player's window shows", lambda: find_window(player.pid), limit=20)
             region = (lambda: client_area(xid)) if mode == "window" else band_of_screen
-            report(mode, measure(region, player.pid, sound, started, lambda: band_through(*client_area(xid))))
+            report(mode, figures(region, player.pid, sound, started, lambda: band_through(*client_area(xid))))
         finally:
             player.kill()
             player.wait()
@@ -296,24 +360,27 @@ def main():
         return 2
     build = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    sync = len(sys.argv) > 3 and sys.argv[3] == "sync"
+    figures, names = (picture_ahead, ("ahead", "least", "most", "pairs")) if sync else \
+        (measure, ("first", "fps", "gaps", "gapms", "cpu"))
     episodes = tempfile.mkdtemp(prefix="real-video-")
     sound = None
     rows = []
     try:
-        make_episodes(episodes)
+        make_episodes(episodes, FLASHES if sync else SOURCE)
         sound = watching.SoundServer()
         for round_number in range(1, rounds + 1):
             def reporter(player, kind):
-                def report(mode, figures):
-                    rows.append((player, kind, mode, figures))
-                    first = "-" if figures["first"] is None else f"{figures['first']:.2f}"
-                    print(f"{round_number} {player} {kind} {mode} first={first} fps={figures['fps']:.1f} "
-                          f"gaps={figures['gaps']} gapms={figures['gapms']} cpu={figures['cpu']:.0f}", flush=True)
+                def report(mode, measured):
+                    rows.append((player, kind, mode, measured))
+                    shown = " ".join(f"{name}=" + ("-" if measured[name] is None else f"{measured[name]:.2f}")
+                                     for name in names)
+                    print(f"{round_number} {player} {kind} {mode} {shown}", flush=True)
                 return report
 
             for kind in ("frames", "h263", "h264", "mp4", "html5"):
                 if kind in KINDS and "program" in PLAYERS:
-                    play_in_program(build, episodes, kind, sound, reporter("program", kind))
+                    play_in_program(build, episodes, kind, sound, reporter("program", kind), figures)
             for kind, file in (("h263", "h263/episode.flv"), ("h264", "h264/episode.flv"), ("mp4", "mp4/episode.mp4")):
                 if kind not in KINDS or "mpv" not in PLAYERS:
                     continue
@@ -321,12 +388,12 @@ def main():
                 mpv = ["mpv", "--no-config", "--vo=x11", "--ao=pulse", "--title=mpv-bench", "--no-osc",
                        "--no-input-default-bindings", "--geometry=640x360"]
                 play_alone(mpv + [path], lambda pid: window_of(pid, "mpv-bench"), sound, reporter("mpv", kind),
-                           mpv + ["--fs", path])
+                           mpv + ["--fs", path], figures)
             page = f"file://{episodes}/html5/page.html"
             webview = os.path.join(build, "bench", "minimal_webview")
             if "html5" in KINDS and "webkit-video" in PLAYERS:
                 play_alone([webview, page], lambda pid: window_of(pid, "minimal-webview"), sound,
-                           reporter("webkit-video", "html5"), [webview, page, "fullscreen"])
+                           reporter("webkit-video", "html5"), [webview, page, "fullscreen"], figures)
     finally:
         if sound is not None:
             sound.stop()
@@ -336,16 +403,18 @@ def main():
     keys = sorted({(player, kind, mode) for player, kind, mode, _ in rows})
     medians = {}
     for key in keys:
-        figures = [f for p, k, m, f in rows if (p, k, m) == key]
-        medians[key] = {name: statistics.median(values) for name in ("first", "fps", "gaps", "gapms", "cpu")
-                        if (values := [f[name] for f in figures if f[name] is not None])}
+        measured = [f for p, k, m, f in rows if (p, k, m) == key]
+        medians[key] = {name: statistics.median(values) for name in names
+                        if (values := [f[name] for f in measured if f[name] is not None])}
         print(" ".join(key), " ".join(f"{name}={value:.2f}" for name, value in medians[key].items()))
+    if sync:
+        return 0
     print("\nCPU against WebKit's own <video> of the same page:")
     for mode in ("window", "fullscreen"):
         floor = medians.get(("webkit-video", "html5", mode), {}).get("cpu")
-        for key, figures in medians.items():
+        for key, measured in medians.items():
             if key[0] == "program" and key[2] == mode and floor:
-                print(f"program {key[1]} {mode}: {figures['cpu'] / floor:.2f}x")
+                print(f"program {key[1]} {mode}: {measured['cpu'] / floor:.2f}x")
     return 0
 
 
