@@ -30,9 +30,13 @@ With "sync" the episodes show a white picture for two frames at the start of eac
 of 80 ms at the same time, over black and silence; each player plays each in its window and fullscreen, and the
 script measures, from the screen (read 100 times a second) and the null sink, by how much the picture runs ahead
 of the sound: the median over 10 flashes of each beep's start less its flash's, with the least and the most.
+The minimal web view also plays a page that flashes and beeps by itself (webaudio: the flash drawn by
+requestAnimationFrame, the beep started in Web Audio at the same moment), which is what the engine alone adds to
+sound made in a page, as the emulator's is.
 
 BENCH_KINDS="h264 html5" plays only the episodes of those kinds, BENCH_PLAYERS="program mpv" only in those
-players; BENCH_CAPTURE_RATE reads the screen that often a second instead of 100.
+players; BENCH_CAPTURE_RATE reads the screen that often a second instead of 100; BENCH_THREADS=1 also prints the
+CPU of each thread of the player's processes (those of 1 % or more), before the line of its measurement.
 
 Prints one line a measurement: <round> <player> <episode> <window|fullscreen> first=<s> fps=<n> gaps=<n>
 gapms=<ms> cpu=<%>, then the medians and the program's ratios to WebKit's own <video>.
@@ -92,9 +96,31 @@ VIDEO_PAGE = """<!DOCTYPE html>
 video {{ width: 100%; height: 100%; object-fit: contain }}</style></head>
 <body><video src="{video}" autoplay></video></body></html>
 """
-KINDS = os.environ.get("BENCH_KINDS", "frames h263 h264 mp4 html5").split()  # those to play, of the five
+SOUND_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>webaudio</title></head>
+<body style="margin: 0; height: 100vh; background: black"><script>
+const sound = new AudioContext();
+let last = -1000;
+function frame(now) {
+    if (now - last >= 1000) {
+        last = now;
+        document.body.style.background = "white";
+        const beep = sound.createOscillator();
+        beep.frequency.value = 1000;
+        beep.connect(sound.destination);
+        beep.start(sound.currentTime);
+        beep.stop(sound.currentTime + 0.08);
+        setTimeout(() => { document.body.style.background = "black"; }, 80);
+    }
+    requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+</script></body></html>
+"""
+KINDS = os.environ.get("BENCH_KINDS", "frames h263 h264 mp4 html5 webaudio").split()  # those to play
 PLAYERS = os.environ.get("BENCH_PLAYERS", "program mpv webkit-video").split()
 BAND = 8 / 360  # where the band is read, from the picture's top, as a share of its height: in the time code
+THREADS = bool(os.environ.get("BENCH_THREADS"))  # also the CPU of each thread that uses 1 % or more
 CAPTURE_RATE = int(os.environ.get("BENCH_CAPTURE_RATE", "100"))
 
 
@@ -125,6 +151,8 @@ def make_episodes(folder, inputs):
     for name in ("v.swf", "page.html"):  # the player address, and the same page for a plain web view's file:// URL
         with open(os.path.join(path, name), "w") as file:
             file.write(VIDEO_PAGE.format(title="html5", video="episode.mp4"))
+    with open(os.path.join(folder_of("webaudio"), "page.html"), "w") as file:
+        file.write(SOUND_PAGE)
 
 
 def tree_cpu_seconds(root):
@@ -149,6 +177,40 @@ def tree_cpu_seconds(root):
         if ancestor == root:
             total += seconds
     return total
+
+
+def tree_thread_seconds(root):
+    """The CPU time each thread of the process and its descendants has used so far, by process and thread name."""
+    tree = set()
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as file:
+                    parents[int(entry)] = int(file.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    for pid in parents:
+        ancestor = pid
+        while ancestor > 1 and ancestor != root:
+            ancestor = parents.get(ancestor, 0)
+        if ancestor == root:
+            tree.add(pid)
+    seconds = {}
+    for pid in tree:
+        try:
+            with open(f"/proc/{pid}/comm") as file:
+                process = file.read().strip()
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/stat") as file:
+                    text = file.read()
+                name = text[text.index("(") + 1:text.rindex(")")]
+                fields = text.rsplit(")", 1)[1].split()
+                key = f"{process}/{name}"
+                seconds[key] = seconds.get(key, 0) + (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except OSError:
+            continue
+    return seconds
 
 
 def changes_in(region, seconds):
@@ -222,9 +284,16 @@ def measure(region_of, root, sound, started=None, band_of=None, seconds=10):
         first = None if moving is None else capture_started - started + moving
     recording = Recording(sound)
     before = tree_cpu_seconds(root)
+    threads_before = tree_thread_seconds(root) if THREADS else {}
     since = time.monotonic()
     changes, watched = changes_in(region_of(), seconds)
-    cpu = 100 * (tree_cpu_seconds(root) - before) / (time.monotonic() - since)
+    elapsed = time.monotonic() - since
+    cpu = 100 * (tree_cpu_seconds(root) - before) / elapsed
+    if THREADS:
+        used = {name: 100 * (value - threads_before.get(name, 0)) / elapsed
+                for name, value in tree_thread_seconds(root).items()}
+        print("  threads: " + ", ".join(f"{name} {value:.0f} %" for name, value in
+                                        sorted(used.items(), key=lambda item: -item[1]) if value >= 1), flush=True)
     gaps, gap_ms = recording.gaps()
     return {"first": first, "fps": len(changes) / watched if watched else 0, "gaps": gaps, "gapms": gap_ms, "cpu": cpu}
 
@@ -389,11 +458,13 @@ def main():
                        "--no-input-default-bindings", "--geometry=640x360"]
                 play_alone(mpv + [path], lambda pid: window_of(pid, "mpv-bench"), sound, reporter("mpv", kind),
                            mpv + ["--fs", path], figures)
-            page = f"file://{episodes}/html5/page.html"
             webview = os.path.join(build, "bench", "minimal_webview")
-            if "html5" in KINDS and "webkit-video" in PLAYERS:
+            for kind, player in (("html5", "webkit-video"), ("webaudio", "webkit-audio")):
+                if kind not in KINDS or "webkit-video" not in PLAYERS or (kind == "webaudio" and not sync):
+                    continue
+                page = f"file://{episodes}/{kind}/page.html"
                 play_alone([webview, page], lambda pid: window_of(pid, "minimal-webview"), sound,
-                           reporter("webkit-video", "html5"), [webview, page, "fullscreen"], figures)
+                           reporter(player, kind), [webview, page, "fullscreen"], figures)
     finally:
         if sound is not None:
             sound.stop()
