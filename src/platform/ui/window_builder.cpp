@@ -69,7 +69,14 @@ wxIconBundle IconBundle(const std::vector<PngImage>& images)
     return bundle;
 }
 
+// The open control that an order may change now: none while its window is built or after its events stopped.
+ControlState* Delivering(const ControlRef& ref)
+{
+    return EventsDelivered() ? FindOpenControl(ref) : nullptr;
+}
+
 // What a browser's player orders of its window, and asks of its playlist, carried out while the control is open.
+
 BrowserControl::WindowOrders WindowOrdersOf(ControlRef ref, ControlRef playlist)
 {
     BrowserControl::WindowOrders orders;
@@ -81,7 +88,7 @@ BrowserControl::WindowOrders WindowOrdersOf(ControlRef ref, ControlRef playlist)
         return playlist.window != nullptr ? GetIntProperty(playlist, Property::CurrentSelection) : -1;
     };
     orders.showEpisode = [ref, playlist](int row, const Text& title) {
-        if (FindOpenControl(ref) == nullptr)
+        if (Delivering(ref) == nullptr)
             return;
         SetProperty(*ref.window, Property::Caption, title);
         if (playlist.window != nullptr)
@@ -89,7 +96,7 @@ BrowserControl::WindowOrders WindowOrdersOf(ControlRef ref, ControlRef playlist)
     };
     orders.raise = [ref] { ActivateWindow(*ref.window); };
     orders.quit = [ref] {
-        if (FindOpenControl(ref) != nullptr)
+        if (Delivering(ref) != nullptr)
             DestroyWindow(*ref.window); // as the window's own Esc and close button
     };
     return orders;

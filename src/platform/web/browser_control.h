@@ -53,7 +53,7 @@ public:
     void WhenChosenPageShown(std::function<void(const Text& title)> changed) { chosenPageShown_ = std::move(changed); }
 
     // The user's commands for the player, as the window's keys, its context menu and a media control give them
-    // (see Player::Command), and the playlist as it fills and as the user moves in it and chooses a row.
+    // (see Player::Command), and the playlist as it fills and as the user chooses a row.
     bool Command(PlayerCommand command) { return player_.Command(command); }
     void PlayRow(int row) { player_.PlayRow(row); }
     void PlaylistCleared() { player_.PlaylistCleared(); }
