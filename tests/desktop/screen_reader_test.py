@@ -13,6 +13,7 @@ Usage: screen_reader_test.py PROGRAM
 
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -50,7 +51,11 @@ class SpeechServer:
 
     def stop(self):
         self.process.terminate()
-        self.process.wait()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 class ScreenReader:
@@ -62,6 +67,7 @@ class ScreenReader:
         self.terminal, self.log = os.openpty()
         tty.setraw(self.log)
         self.lines = []
+        self.stopping = threading.Event()
         self.reading = threading.Thread(target=self.read, daemon=True)
         self.reading.start()
         environment = dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + speech.socket)
@@ -74,6 +80,11 @@ class ScreenReader:
         """Takes in what Orca writes, as it writes it: a terminal not read would hold Orca up once full."""
         pending = b""
         while True:
+            # Until told to stop and nothing more comes: a process Orca started may keep the terminal open.
+            if not select.select([self.terminal], [], [], 0.5)[0]:
+                if self.stopping.is_set():
+                    return
+                continue
             try:
                 chunk = os.read(self.terminal, 65536)
             except OSError:  # the terminal has gone
@@ -108,6 +119,7 @@ class ScreenReader:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.stopping.set()
         os.close(self.log)  # the terminal ends, and the reading with it
         self.reading.join()
         os.close(self.terminal)
