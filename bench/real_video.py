@@ -20,8 +20,8 @@ fullscreen (F11 in the program, mpv's --fs, the minimal view's own fullscreen):
 - first moving frame: from the key that plays the episode (the program) or the player's start (the others) to the
   first of 8 changes within 0.4 s of a band through the top of the picture, in its time code;
 - frames shown a second: over 10 s, how often the picture changes on the X server, read 100 times a second: in a
-  window the whole client area, fullscreen a band across the top of the screen, through the source's time code
-  (every frame of the source differs there);
+  window the whole client area, fullscreen a strip down the middle of the screen, which crosses the picture
+  wherever the player puts it (every frame of the source differs there);
 - sound gaps: over the same 10 s, the 10 ms stretches of the null sink's output without the tone, and the gaps
   they make of 20 ms or more;
 - CPU: of the player's whole process tree (the program with its web engine's processes), % of one core.
@@ -352,10 +352,11 @@ def picture_ahead(region_of, root, sound, started=None, band_of=None, seconds=10
             "most": max(ahead, default=None), "pairs": len(ahead)}
 
 
-def band_of_screen():
-    """Fullscreen, where each player shows the 16:9 picture over the whole 16:9 screen: a band across it."""
+def strip_of_screen():
+    """Fullscreen: a strip down the middle of the screen, which crosses the picture wherever a player shows it (the
+    emulator's own video element shows it inside a frame of its own), through the source's moving bar."""
     width, height = watching.screen_size()
-    return 0, int(height * BAND), width, 4
+    return width // 2 - 2, 0, 4, height
 
 
 def client_area(xid):
@@ -397,7 +398,7 @@ def play_in_program(build, episodes, kind, sound, report, figures):
         report("window", figures(lambda: client_area(main), program.pid, sound, started, lambda: band_in_player(main)))
         walk.press("F11")
         time.sleep(3)
-        report("fullscreen", figures(band_of_screen, program.pid, sound))
+        report("fullscreen", figures(strip_of_screen, program.pid, sound))
     finally:
         program.kill()
         program.wait()
@@ -410,7 +411,7 @@ def play_alone(command, find_window, sound, report, fullscreen_command, figures)
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             xid = walk.wait_for("the player's window shows", lambda: find_window(player.pid), limit=20)
-            region = (lambda: client_area(xid)) if mode == "window" else band_of_screen
+            region = (lambda: client_area(xid)) if mode == "window" else strip_of_screen
             report(mode, figures(region, player.pid, sound, started, lambda: band_through(*client_area(xid))))
         finally:
             player.kill()
