@@ -76,7 +76,6 @@ ControlState* Delivering(const ControlRef& ref)
 }
 
 // What a browser's player orders of its window, and asks of its playlist, carried out while the control is open.
-
 BrowserControl::WindowOrders WindowOrdersOf(ControlRef ref, ControlRef playlist)
 {
     BrowserControl::WindowOrders orders;
