@@ -35,6 +35,16 @@ MAIN_CAPTION_NOW = "24小时 第2集"
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\[?\{")
 
 
+def end(process):
+    """Ends the process: asked to, then made to if it has not ended within 10 s."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class SpeechServer:
     """speech-dispatcher on a socket of its own, in the foreground, for as long as the test runs; it speaks to the
     sound server given."""
@@ -50,12 +60,7 @@ class SpeechServer:
             raise WalkFailed(f"the speech server ended with {self.process.returncode}")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end(self.process)
 
 
 class ScreenReader:
@@ -113,12 +118,7 @@ class ScreenReader:
             raise WalkFailed(f"Orca never says {words!r}; it said {self.spoken()[since:]}")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end(self.process)
         self.stopping.set()
         os.close(self.log)  # the terminal ends, and the reading with it
         self.reading.join()
