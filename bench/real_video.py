@@ -155,33 +155,8 @@ def make_episodes(folder, inputs):
         file.write(SOUND_PAGE)
 
 
-def tree_cpu_seconds(root):
-    """The CPU time the process and its descendants have used so far."""
-    parents = {}
-    times = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as file:
-                fields = file.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        parents[int(entry)] = int(fields[1])
-        times[int(entry)] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-    total = 0.0
-    for pid, seconds in times.items():
-        ancestor = pid
-        while ancestor > 1 and ancestor != root:
-            ancestor = parents.get(ancestor, 0)
-        if ancestor == root:
-            total += seconds
-    return total
-
-
-def tree_thread_seconds(root):
-    """The CPU time each thread of the process and its descendants has used so far, by process and thread name."""
-    tree = set()
+def process_tree(root):
+    """The process and its descendants, as they are now."""
     parents = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -189,25 +164,47 @@ def tree_thread_seconds(root):
                 with open(f"/proc/{entry}/stat") as file:
                     parents[int(entry)] = int(file.read().rsplit(")", 1)[1].split()[1])
             except OSError:
-                pass
+                continue
+    tree = []
     for pid in parents:
         ancestor = pid
         while ancestor > 1 and ancestor != root:
             ancestor = parents.get(ancestor, 0)
         if ancestor == root:
-            tree.add(pid)
+            tree.append(pid)
+    return tree
+
+
+def cpu_seconds(stat):
+    """The CPU time, user and system, in a /proc stat line."""
+    fields = stat.rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def tree_cpu_seconds(root):
+    """The CPU time the process and its descendants have used so far."""
+    total = 0.0
+    for pid in process_tree(root):
+        try:
+            with open(f"/proc/{pid}/stat") as file:
+                total += cpu_seconds(file.read())
+        except OSError:
+            continue
+    return total
+
+
+def tree_thread_seconds(root):
+    """The CPU time each thread of the process and its descendants has used so far, by process and thread name."""
     seconds = {}
-    for pid in tree:
+    for pid in process_tree(root):
         try:
             with open(f"/proc/{pid}/comm") as file:
                 process = file.read().strip()
             for task in os.listdir(f"/proc/{pid}/task"):
                 with open(f"/proc/{pid}/task/{task}/stat") as file:
-                    text = file.read()
-                name = text[text.index("(") + 1:text.rindex(")")]
-                fields = text.rsplit(")", 1)[1].split()
-                key = f"{process}/{name}"
-                seconds[key] = seconds.get(key, 0) + (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+                    stat = file.read()
+                key = f"{process}/{stat[stat.index('(') + 1:stat.rindex(')')]}"
+                seconds[key] = seconds.get(key, 0) + cpu_seconds(stat)
         except OSError:
             continue
     return seconds
