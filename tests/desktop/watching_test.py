@@ -196,16 +196,31 @@ def choose_from_context_menu(reader, xid, label):
                    check=True)
     print("right-click on the movie", flush=True)
 
-    def entry(states):
-        return reader.find(lambda n: n.getRole() == walk.pyatspi.ROLE_MENU_ITEM and n.name == label and
-                           all(n.getState().contains(state) for state in states))
-    wait_for(f"the context menu offers {label}", lambda: entry([walk.pyatspi.STATE_SHOWING]))
+    def chosen():
+        """The name of the menu's entry that Up came to, None before the first."""
+        found = reader.find(lambda n: n.getRole() == walk.pyatspi.ROLE_MENU_ITEM and
+                            n.getState().contains(walk.pyatspi.STATE_SHOWING) and
+                            (n.getState().contains(walk.pyatspi.STATE_SELECTED) or
+                             n.getState().contains(walk.pyatspi.STATE_FOCUSED)))
+        return found[0].name if found else None
+
+    def moved_on_from(name):
+        now = chosen()
+        return now if now not in (None, name) else None
+
+    wait_for(f"the context menu offers {label}", lambda: reader.find(
+        lambda n: n.getRole() == walk.pyatspi.ROLE_MENU_ITEM and n.name == label and
+        n.getState().contains(walk.pyatspi.STATE_SHOWING)))
+    # Each Up is waited for until the menu has moved on: a busy machine shows it late, and Enter on an entry read
+    # before the menu came to the next would choose that next one.
+    before = chosen()
     for _ in range(6):
         press("Up")
-        if entry([walk.pyatspi.STATE_SHOWING, walk.pyatspi.STATE_SELECTED]) or \
-                entry([walk.pyatspi.STATE_SHOWING, walk.pyatspi.STATE_FOCUSED]):
+        now = wait_for(f"the context menu moves on from {before}", lambda: moved_on_from(before))
+        if now == label:
             press("Return")
             return
+        before = now
     raise WalkFailed(f"the context menu does not come to {label}: {reader.describe()}")
 
 
