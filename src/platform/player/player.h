@@ -133,7 +133,10 @@ public:
     // How long each step may take where no signal of the engine tells that it will never end.
     static constexpr std::chrono::milliseconds PlayAnswerLimit{4000}; // the page answers a hand-over at once
     static constexpr std::chrono::milliseconds StallLimit{30000};     // without a byte of the movie
-    static constexpr std::chrono::milliseconds StartLimit{15000};     // from the fetched movie to its first frame
+    // From the fetched movie to its first frame. The first movie of a page waits for the emulator's own start as
+    // well, in one piece that tells nothing of its progress: 4-6 s on a slow two-core machine, three times that
+    // while the machine is busy with something else.
+    static constexpr std::chrono::milliseconds StartLimit{30000};
     // From an earlier player page running to the one ordered since running: the engine may drop a page ordered
     // right after another one and show the earlier, without a word.
     static constexpr std::chrono::milliseconds PageLimit{10000};
