@@ -2,6 +2,7 @@
 
 #include "common/code_page.h"
 #include "gui/program_process.h"
+#include "platform/player/player.h"
 #include "platform/ui/window_layer_native.h"
 #include "shell/windows.h"
 
@@ -87,12 +88,14 @@ std::optional<std::string> RunScriptIn(wxWebView& view, const std::string& scrip
 
 std::string FlashState()
 {
+    // A page whose emulator starts answers once the start is through, which may take as long as the player lets it.
     return RunScriptIn(*PlayerView(), R"((function() {
             const status = document.getElementById("status");
             if (!status || !document.documentElement.dataset.playback) return location.href + " no player page";
             return location.href + " " + document.documentElement.dataset.playback + "|" +
                    (status.hidden ? "" : document.getElementById("message").textContent);
-        })())")
+        })())",
+                       Player::StartLimit)
         .value_or("no answer");
 }
 
