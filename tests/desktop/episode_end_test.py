@@ -26,6 +26,8 @@ from watching_test import episode_caption, mpris_property, status_is  # noqa: E4
 EPISODE_SECONDS = 8
 # How long the next episode is announced before it plays.
 NOTICE_SECONDS = 5
+# How long an episode may take to play to its end: a busy machine shows its frames more slowly than their rate.
+PLAYING_LIMIT = 3 * EPISODE_SECONDS + 10
 
 
 def microseconds(text):
@@ -61,7 +63,7 @@ def episode_end(program, reader, sound):
     # The episode ends at its last frame: nothing more is heard, the picture stands, the control says where it
     # stopped; then the next episode starts by itself, the screen still filled.
     wait_for("the episode ends: the media control says it stopped", status_is(ours, "Stopped"),
-             limit=EPISODE_SECONDS + 10)
+             limit=PLAYING_LIMIT)
     ended = time.monotonic()
     check(ended - started >= EPISODE_SECONDS - 2, f"it ended no sooner than its length ({ended - started:.1f} s)")
     check(xdotool("getwindowname", main_window) == episode_caption(1), "the caption still names the episode")
@@ -78,7 +80,7 @@ def episode_end(program, reader, sound):
     watching.wait_to_hear("the next episode is heard", sound)
 
     # Esc while the next is announced stays on the episode that ended, fullscreen; a second Esc leaves fullscreen.
-    wait_for("the second episode ends", status_is(ours, "Stopped"), limit=EPISODE_SECONDS + 10)
+    wait_for("the second episode ends", status_is(ours, "Stopped"), limit=PLAYING_LIMIT)
     press("Escape")
     time.sleep(NOTICE_SECONDS + 3)
     check(xdotool("getwindowname", main_window) == episode_caption(2), "Esc: the episode that ended stays")

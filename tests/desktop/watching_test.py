@@ -40,6 +40,8 @@ SERIES = "天龙八部"
 MPRIS_PREFIX = "org.mpris.MediaPlayer2."
 PLAYER_INTERFACE = "org.mpris.MediaPlayer2.Player"
 PR_SET_PDEATHSIG = 1  # prctl(2)
+# The seconds the player gives a movie to show its first frame before it takes the emulator for stuck.
+START_LIMIT = 30
 
 
 def end_with_parent():
@@ -100,7 +102,8 @@ def wait_to_hear(what, sound):
     """Waits for the movie to be heard; when it is not, says whether it came later, which tells a late sound from
     none."""
     try:
-        wait_for(what, lambda: heard(sound))
+        # As long as the player gives a movie's start, and its sound a moment more.
+        wait_for(what, lambda: heard(sound), limit=START_LIMIT + 5)
     except WalkFailed as failure:
         since = time.monotonic()
         while time.monotonic() - since < 30:
