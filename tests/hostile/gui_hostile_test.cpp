@@ -122,7 +122,9 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
 {
     REQUIRE_DISPLAY();
     ProgramRun run;
-    run.limit = std::chrono::seconds(180);
+    // Most of it goes to the toolkit, which measures every row of a list filled with the most entries: half a
+    // minute for 100 000 rows on a slow machine, a minute for the most.
+    run.limit = std::chrono::seconds(270);
     const ProgramOutcome outcome = RunProgram(
         [] {
             HostileServer server;
