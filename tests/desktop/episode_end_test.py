@@ -68,7 +68,8 @@ def episode_end(program, reader, sound):
     check(ended - started >= EPISODE_SECONDS - 2, f"it ended no sooner than its length ({ended - started:.1f} s)")
     check(xdotool("getwindowname", main_window) == episode_caption(1), "the caption still names the episode")
     check(position(ours) == EPISODE_SECONDS * 1_000_000, f"the position is the episode's end ({position(ours)})")
-    check(watching.silent(sound), "after its last frame nothing is heard")
+    # The sound of the last frames comes out after them, as late as the emulator's sound runs behind its picture.
+    wait_for("after its last frame the sound dies away", lambda: watching.silent(sound), limit=4)
     check(not watching.picture_moves(main_window, 1), "the last frame stands")
     print(f"checked {time.monotonic() - ended:.1f} s after the end", flush=True)
     wait_for("the next episode follows by itself",
