@@ -123,8 +123,8 @@ TEST(HostileGui, SearchesEndBoundedAndHostileTitlesNeverNavigateOffTheWeb)
     REQUIRE_DISPLAY();
     ProgramRun run;
     // Most of it goes to the toolkit, which measures every row of a list filled with the most entries: half a
-    // minute for 100 000 rows on a slow machine, a minute for the most.
-    run.limit = std::chrono::seconds(270);
+    // minute for 100 000 rows on a slow machine, a minute for the most; the sanitizers slow the filling too.
+    run.limit = std::chrono::seconds(270) * TimeBoundFactor;
     const ProgramOutcome outcome = RunProgram(
         [] {
             HostileServer server;
