@@ -45,12 +45,18 @@ function(series_base64_to_hex base64 variable)
     set(${variable} "${hex}" PARENT_SCOPE)
 endfunction()
 
+# The pinned version and its integrity hash, from the lock file; the version is also named in the package's
+# copyright file (dist/), through the global property series_flash_emulator_version.
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                                               "${PROJECT_SOURCE_DIR}/package-lock.json")
+file(READ "${PROJECT_SOURCE_DIR}/package-lock.json" series_lock)
+string(JSON series_flash_emulator_version GET "${series_lock}" packages "node_modules/@ruffle-rs/ruffle" version)
+string(JSON series_flash_emulator_integrity GET "${series_lock}" packages "node_modules/@ruffle-rs/ruffle" integrity)
+set_property(GLOBAL PROPERTY series_flash_emulator_version "${series_flash_emulator_version}")
+
 function(series_fetch_flash_emulator folder stamp)
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                                                                   "${PROJECT_SOURCE_DIR}/package-lock.json")
-    file(READ "${PROJECT_SOURCE_DIR}/package-lock.json" lock)
-    string(JSON version GET "${lock}" packages "node_modules/@ruffle-rs/ruffle" version)
-    string(JSON integrity GET "${lock}" packages "node_modules/@ruffle-rs/ruffle" integrity)
+    set(version "${series_flash_emulator_version}")
+    set(integrity "${series_flash_emulator_integrity}")
     set(pinned "@ruffle-rs/ruffle@${version} ${integrity}")
     # The checked package stays beside the build, for a build on a machine without the registry.
     set(kept "${PROJECT_BINARY_DIR}/flash-emulator-package.tgz")
