@@ -349,8 +349,9 @@ TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
         };
         const ProgramOutcome outcome = RunProgram(
             [&sound, atOnce, root = "http://" + site.Host() + "/"] {
-                // The empty player, once painted: loaded, and the same on the screen for a second (a busy machine may
-                // paint a loaded page late).
+                // The empty player, once painted: loaded, its blank page (white) on the screen rather than the
+                // window's background behind the view (a busy machine may paint a loaded page seconds late), and
+                // the same for a second.
                 ASSERT_TRUE(WaitUntil([] { return !PlayerView()->IsBusy(); }));
                 std::vector<unsigned> empty = PlayerScreenPixels();
                 int steadyLooks = 0;
@@ -358,7 +359,9 @@ TEST_F(SearchTest, AFilledPlaylistGetsThePlayerReadyOutOfSight)
                     [&empty, &steadyLooks] {
                         Pump(std::chrono::milliseconds(250));
                         std::vector<unsigned> now = PlayerScreenPixels();
-                        steadyLooks = now == empty ? steadyLooks + 1 : 0;
+                        const bool painted =
+                            std::count(now.begin(), now.end(), 0xFFFFFFu) > static_cast<long>(now.size() / 2);
+                        steadyLooks = painted && now == empty ? steadyLooks + 1 : 0;
                         empty = std::move(now);
                         return steadyLooks >= 4;
                     },
